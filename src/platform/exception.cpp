@@ -1,0 +1,9 @@
+#include "platform/exception.h"
+
+#include "platform/utf8.h"
+
+namespace lorvanta {
+
+Exception::Exception(std::u16string Message) : message_(std::move(Message)), utf8_(ToUtf8(message_)) {}
+
+}  // namespace lorvanta

@@ -1,0 +1,39 @@
+#pragma once
+// The x87 floating-point environment that the calculation is defined in: 64-bit
+// significand, round to nearest with ties to even. Division by zero, invalid
+// operation and overflow are detected by the calculation itself (it tests divisors
+// and stored values), so every exception stays masked and nothing ever traps.
+
+#include <cstdint>
+#include <limits>
+
+namespace lorvanta {
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the calculation needs the x87 80-bit extended format (64-bit significand)");
+
+// x87 control word: all six exceptions masked (bits 0-5), precision control 64 bits
+// (bits 8-9 = 11), rounding control to nearest (bits 10-11 = 00).
+inline constexpr std::uint16_t kCalculationControlWord = 0x037F;
+
+std::uint16_t GetX87ControlWord() noexcept;
+void SetX87ControlWord(std::uint16_t ControlWord) noexcept;
+
+// Puts the calling thread into the calculation's environment; called at start-up.
+void SetCalculationFpEnvironment() noexcept;
+
+// Runs a piece of work in the calculation's environment whatever the caller had set,
+// and on leaving, normally or by an exception, clears every x87 and SSE exception
+// flag and gives the caller back its control word.
+class ScopedCalculationFpEnvironment {
+public:
+  ScopedCalculationFpEnvironment() noexcept;
+  ~ScopedCalculationFpEnvironment();
+  ScopedCalculationFpEnvironment(const ScopedCalculationFpEnvironment&) = delete;
+  ScopedCalculationFpEnvironment& operator=(const ScopedCalculationFpEnvironment&) = delete;
+
+private:
+  std::uint16_t saved_control_word_;
+};
+
+}  // namespace lorvanta

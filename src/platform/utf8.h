@@ -1,0 +1,15 @@
+#pragma once
+// Conversions between the UTF-16 texts of the fields and UTF-8 bytes.
+
+#include <string>
+#include <string_view>
+
+namespace lorvanta {
+
+// An unpaired surrogate becomes U+FFFD.
+std::string ToUtf8(std::u16string_view Text);
+// A malformed or overlong sequence, an encoded surrogate or a code point beyond U+10FFFF
+// becomes one U+FFFD per offending byte sequence, so that any bytes give some text.
+std::u16string FromUtf8(std::string_view Bytes);
+
+}  // namespace lorvanta
