@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs one command inside a private X session: Xvfb on a free display, with openbox
+# as the window manager, and always tears both down afterwards.
+#
+#   tests/e2e/with-x-session.sh COMMAND [ARG...]
+#
+# COMMAND runs with DISPLAY set to the new display; its exit status is the script's.
+# The screen is 1280x1024, 24-bit, 96 dpi. To drive windows from a shell script,
+# source tests/e2e/x11-helpers.sh inside COMMAND (see the functions listed there):
+#
+#   tests/e2e/with-x-session.sh bash -c '
+#     . tests/e2e/x11-helpers.sh
+#     build/dev/src/app/lorvanta & pid=$!
+#     w=$(xs_find_window lorvanta)
+#     xs_focus "$w"; xs_type "150.0"; xs_key Return
+#     xs_screenshot /tmp/shot.png
+#     xs_close "$w"; xs_wait_exit "$pid"'
+set -euo pipefail
+
+if [ $# -eq 0 ]; then
+  echo "usage: $0 COMMAND [ARG...]" >&2
+  exit 2
+fi
+
+work=$(mktemp -d)
+xvfb_pid=""
+wm_pid=""
+cleanup() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Xvfb picks a free display itself and writes its number to the descriptor given.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" \
+  >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 1; }
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+  wmctrl -m >/dev/null 2>&1 && break
+  sleep 0.1
+done
+wmctrl -m >/dev/null 2>&1 || { echo "openbox did not start" >&2; cat "$work/openbox.log" >&2; exit 1; }
+
+set +e
+"$@"
+status=$?
+set -e
+exit "$status"

@@ -1,0 +1,66 @@
+# Shell functions for driving a window in the X session of with-x-session.sh.
+# Source this file; every function waits a bounded time and fails rather than hangs.
+#
+#   xs_find_window CLASS          id of the first visible window of that WM_CLASS
+#                                 (waits up to 15 s; the class of lorvanta is "lorvanta")
+#   xs_find_window_by_name TITLE  the same, by caption (a regular expression)
+#   xs_focus WINDOW               activates the window and waits until it has the focus
+#   xs_type TEXT                  types TEXT into the focused window, key by key
+#   xs_key KEY...                 presses keys by X keysym name: Return, BackSpace, ctrl+v
+#   xs_close WINDOW               the window manager's close, as the title bar's X button
+#   xs_wait_exit PID [SECONDS]    waits for a process to end (default 10 s); fails if it lives on
+#   xs_outer_size WINDOW          prints "WIDTHxHEIGHT" of the window with its frame
+#   xs_screenshot FILE [WINDOW]   saves the whole screen, or one window with its frame, as FILE
+
+xs_find_window() {
+  timeout 15 xdotool search --sync --onlyvisible --class "^$1\$" | head -n1
+}
+
+xs_find_window_by_name() {
+  timeout 15 xdotool search --sync --onlyvisible --name "$1" | head -n1
+}
+
+xs_focus() {
+  timeout 10 xdotool windowactivate --sync "$1" >/dev/null 2>&1 \
+    || timeout 10 xdotool windowfocus --sync "$1"
+}
+
+xs_type() {
+  timeout 30 xdotool type --delay 30 -- "$1"
+  sleep 0.2
+}
+
+xs_key() {
+  timeout 10 xdotool key --delay 30 -- "$@"
+  sleep 0.2
+}
+
+xs_close() {
+  wmctrl -i -c "$1"
+}
+
+xs_wait_exit() {
+  local pid=$1 seconds=${2:-10} i
+  for ((i = 0; i < seconds * 10; i++)); do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# The client size from xwininfo plus the frame the window manager reports.
+xs_outer_size() {
+  local w h l r t b
+  w=$(xwininfo -id "$1" | awk '/^  Width:/ {print $2}')
+  h=$(xwininfo -id "$1" | awk '/^  Height:/ {print $2}')
+  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ',')
+  echo "$((w + ${l:-0} + ${r:-0}))x$((h + ${t:-0} + ${b:-0}))"
+}
+
+xs_screenshot() {
+  if [ $# -ge 2 ]; then
+    import -window "$2" -frame "$1"
+  else
+    import -window root "$1"
+  fi
+}
