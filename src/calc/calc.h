@@ -73,8 +73,8 @@ std::u16string FormatGeneral(double Value, int Precision, int ExponentDigits, co
 //   EOverflow      a value beyond the double range when stored (a, b, c, n, e, f or r);
 //   EZeroDivide    a divisor of zero with a dividend other than zero (c = -10^6, e = 0);
 //   EInvalidOp     0/0.
-// Expects the calling thread in the calculation's floating-point environment
-// (SetCalculationFpEnvironment in platform/fp_environment.h; Linux's default).
+// Runs in the calculation's floating-point environment whatever the caller has set,
+// like ParseDecimal, and leaves the caller's environment as it was with all flags clear.
 std::u16string ComputeCenterPPM(std::u16string_view RefOmega0, std::u16string_view RefValue,
                                 std::u16string_view RefShift, std::u16string_view ObsOmega0,
                                 const TFormatSettings& Settings);

@@ -32,6 +32,9 @@ long double Divide(long double Dividend, long double Divisor) {
 std::u16string ComputeCenterPPM(std::u16string_view RefOmega0, std::u16string_view RefValue,
                                 std::u16string_view RefShift, std::u16string_view ObsOmega0,
                                 const TFormatSettings& Settings) {
+  // The caller's rounding, precision or unmasked traps would change the result or
+  // turn an overflow into a trap; the calculation is defined in its own environment.
+  const ScopedCalculationFpEnvironment Environment;
   const double A = Store(ParseDecimal(RefOmega0, Settings));
   const double B = Store(ParseDecimal(RefValue, Settings));
   const double C = Store(ParseDecimal(RefShift, Settings));

@@ -1,8 +1,16 @@
 #include "platform/fp_environment.h"
 
+#include <xmmintrin.h>
+
 #include <cfenv>
 
 namespace lorvanta {
+namespace {
+
+// MXCSR bits 0-5 are the exception flags; the rest is control.
+constexpr std::uint32_t kMxcsrFlags = 0x003F;
+
+}  // namespace
 
 std::uint16_t GetX87ControlWord() noexcept {
   std::uint16_t ControlWord = 0;
@@ -17,11 +25,13 @@ void SetX87ControlWord(std::uint16_t ControlWord) noexcept {
 void SetCalculationFpEnvironment() noexcept {
   std::feclearexcept(FE_ALL_EXCEPT);
   SetX87ControlWord(kCalculationControlWord);
+  _mm_setcsr(kCalculationMxcsr);
 }
 
 ScopedCalculationFpEnvironment::ScopedCalculationFpEnvironment() noexcept
-    : saved_control_word_(GetX87ControlWord()) {
+    : saved_control_word_(GetX87ControlWord()), saved_mxcsr_(_mm_getcsr()) {
   SetX87ControlWord(kCalculationControlWord);
+  _mm_setcsr(kCalculationMxcsr);
 }
 
 ScopedCalculationFpEnvironment::~ScopedCalculationFpEnvironment() {
@@ -29,6 +39,7 @@ ScopedCalculationFpEnvironment::~ScopedCalculationFpEnvironment() {
   // still set would raise it at the next x87 instruction.
   std::feclearexcept(FE_ALL_EXCEPT);
   SetX87ControlWord(saved_control_word_);
+  _mm_setcsr(saved_mxcsr_ & ~kMxcsrFlags);
 }
 
 }  // namespace lorvanta

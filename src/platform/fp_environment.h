@@ -15,6 +15,9 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 // x87 control word: all six exceptions masked (bits 0-5), precision control 64 bits
 // (bits 8-9 = 11), rounding control to nearest (bits 10-11 = 00).
 inline constexpr std::uint16_t kCalculationControlWord = 0x037F;
+// SSE control and status (MXCSR), which the double comparisons use: all exceptions
+// masked, round to nearest, subnormals kept (no flush to zero, no denormals-are-zero).
+inline constexpr std::uint32_t kCalculationMxcsr = 0x1F80;
 
 std::uint16_t GetX87ControlWord() noexcept;
 void SetX87ControlWord(std::uint16_t ControlWord) noexcept;
@@ -24,7 +27,7 @@ void SetCalculationFpEnvironment() noexcept;
 
 // Runs a piece of work in the calculation's environment whatever the caller had set,
 // and on leaving, normally or by an exception, clears every x87 and SSE exception
-// flag and gives the caller back its control word.
+// flag and gives the caller back its x87 control word and its MXCSR control bits.
 class ScopedCalculationFpEnvironment {
 public:
   ScopedCalculationFpEnvironment() noexcept;
@@ -34,6 +37,7 @@ public:
 
 private:
   std::uint16_t saved_control_word_;
+  std::uint32_t saved_mxcsr_;
 };
 
 }  // namespace lorvanta
