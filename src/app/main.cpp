@@ -1,0 +1,19 @@
+// Lorvanta: chemical-shift referencing for NMR spectroscopy, one window.
+
+#include <QByteArray>
+
+#include "platform/application.h"
+#include "platform/fp_environment.h"
+#include "platform/locale_settings.h"
+#include "ui/main_form.h"
+
+int main(int argc, char** argv) {
+  lorvanta::SetCalculationFpEnvironment();
+  // The window is laid out in pixels and keeps them on any screen density.
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  const lorvanta::SystemLocaleSource Locale;
+  lorvanta::TApplication App(argc, argv, Locale);
+  lorvanta::TMainForm MainForm;
+  MainForm.show();
+  return App.exec();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The application object: owns the process-wide number format settings, names the
+// program after its executable and is the one place where every event handler runs.
+//
+//   SystemLocaleSource Locale;
+//   TApplication App(argc, argv, Locale);     // title "lorvanta" for /usr/bin/lorvanta
+//   ...
+//   Application().RunHandler([&] { SaveReport(); });   // a throw shows the error box
+
+#include <QApplication>
+#include <QString>
+#include <functional>
+
+#include "platform/format_settings.h"
+#include "platform/locale_settings.h"
+
+namespace lorvanta {
+
+// The title for an executable's file name: the name up to its first full stop, its
+// first character as it is and every later one in lower case.
+//   "Lorvanta.exe" -> "Lorvanta"   "LORVANTA.EXE" -> "Lorvanta"   "lorvanta" -> "lorvanta"
+//   "my.tool.bin" -> "my"          ".hidden" -> ""
+QString ApplicationTitle(const QString& ExecutableFileName);
+
+class TApplication final : public QApplication {
+  Q_OBJECT
+
+public:
+  // Builds the number format settings from Locale, which must outlive the application,
+  // and takes its name (Qt's application name, hence the X11 class hint of its windows
+  // and the caption of its message boxes) from the executable.
+  TApplication(int& argc, char** argv, const LocaleSource& Locale);
+
+  QString Title() const { return applicationName(); }
+  const TFormatSettings& FormatSettings() const { return format_settings_; }
+
+  // Runs one event handler. An exception that escapes it (one of our Exception tree or
+  // any std::exception) ends the handler and is shown in the error box; the program goes
+  // on. True when the handler ran to its end.
+  bool RunHandler(const std::function<void()>& Handler) noexcept;
+
+protected:
+  // A change of the application's locale (QEvent::LocaleChange) rebuilds the number
+  // format settings whole from the locale, so the next calculation uses them.
+  bool event(QEvent* Event) override;
+
+private:
+  const LocaleSource& locale_;
+  TFormatSettings format_settings_;
+};
+
+// The one application object of the process.
+TApplication& Application();
+
+}  // namespace lorvanta

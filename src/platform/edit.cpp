@@ -1,0 +1,82 @@
+#include "platform/edit.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+
+#include "platform/application.h"
+
+namespace lorvanta {
+
+QString TypedCharacters(const QKeyEvent& Event) {
+  const Qt::KeyboardModifiers Modifiers = Event.modifiers();
+  if (Modifiers & (Qt::AltModifier | Qt::MetaModifier)) return {};
+  const int Key = Event.key();
+  if (Modifiers & Qt::ControlModifier) {
+    if (Key >= Qt::Key_A && Key <= Qt::Key_Z) return QChar(Key - Qt::Key_A + 1);
+    if (Key == Qt::Key_Backspace) return QChar(127);
+    if (Key == Qt::Key_Return || Key == Qt::Key_Enter) return QChar(10);
+    return {};
+  }
+  switch (Key) {
+    case Qt::Key_Backspace:
+      return QChar(8);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return QChar(13);
+    case Qt::Key_Escape:
+      return QChar(27);
+    default:
+      break;
+  }
+  // Tab, Delete and the like come with control codes as text but make no character.
+  const QString Text = Event.text();
+  for (const QChar C : Text) {
+    if (C.unicode() < 0x20 || C.unicode() == 0x7F) return {};
+  }
+  return Text;
+}
+
+std::optional<QString> TEdit::Filtered(const QString& Typed) {
+  QString Kept;
+  for (const QChar Unit : Typed) {
+    char16_t Key = Unit.unicode();
+    if (!Application().RunHandler([&] { OnKeyPress(*this, Key); })) return std::nullopt;
+    if (Key != 0) Kept += QChar(Key);
+  }
+  return Kept;
+}
+
+void TEdit::keyPressEvent(QKeyEvent* Event) {
+  const QString Typed = OnKeyPress ? TypedCharacters(*Event) : QString();
+  if (Typed.isEmpty()) {
+    QLineEdit::keyPressEvent(Event);
+    return;
+  }
+  const std::optional<QString> Kept = Filtered(Typed);
+  if (Kept == Typed) {
+    QLineEdit::keyPressEvent(Event);
+  } else if (Kept && !Kept->isEmpty()) {
+    QKeyEvent Replaced(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, *Kept);
+    QLineEdit::keyPressEvent(&Replaced);
+  } else {
+    Event->accept();
+  }
+}
+
+void TEdit::inputMethodEvent(QInputMethodEvent* Event) {
+  const QString Typed = Event->commitString();
+  if (!OnKeyPress || Typed.isEmpty()) {
+    QLineEdit::inputMethodEvent(Event);
+    return;
+  }
+  const std::optional<QString> Kept = Filtered(Typed);
+  if (Kept == Typed) {
+    QLineEdit::inputMethodEvent(Event);
+    return;
+  }
+  QInputMethodEvent Replaced(Event->preeditString(), Event->attributes());
+  Replaced.setCommitString(Kept.value_or(QString()), Event->replacementStart(), Event->replacementLength());
+  QLineEdit::inputMethodEvent(&Replaced);
+}
+
+}  // namespace lorvanta

@@ -1,0 +1,39 @@
+#pragma once
+// A top-level window with a single fixed border.
+//
+// Its outer size (frame included) is set through SetOuterHeight and SetOuterWidth and
+// kept while the window is in its normal state: the border cannot be dragged. The frame
+// is known only once the window manager has framed the window, so the client size is
+// corrected when it is. Maximized, the window fills what the window manager gives it.
+// Children aligned alTop or alBottom (TGroupBox::Align) follow the client area.
+//
+// A close request runs OnClose through the application's handler guard; when it
+// raises, the error box shows and the window stays open.
+
+#include <QSize>
+#include <QWidget>
+#include <functional>
+
+namespace lorvanta {
+
+class TForm : public QWidget {
+  Q_OBJECT
+
+public:
+  TForm();
+  void SetOuterHeight(int Height);
+  void SetOuterWidth(int Width);
+  std::function<void()> OnClose;
+
+protected:
+  bool event(QEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+
+private:
+  void KeepOuterSize();
+  void AlignChildren();
+  QSize outer_size_;
+};
+
+}  // namespace lorvanta

@@ -1,0 +1,56 @@
+#include "platform/message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace lorvanta {
+namespace {
+
+// Places itself once its size is known, just before it first appears.
+class CentredOnScreenBox final : public QMessageBox {
+public:
+  using QMessageBox::QMessageBox;
+
+protected:
+  void showEvent(QShowEvent* Event) override {
+    QMessageBox::showEvent(Event);
+    const QRect Area = parentWidget()->screen()->availableGeometry();
+    move(Area.center() - rect().center());
+  }
+};
+
+void Prepare(QMessageBox& Box, const QString& Text) {
+  Box.setWindowTitle(QCoreApplication::applicationName());
+  Box.setText(Text);
+  Box.setTextFormat(Qt::PlainText);
+  QPushButton* Ok = Box.addButton(QMessageBox::Ok);
+  Box.setDefaultButton(Ok);
+  Box.setEscapeButton(Ok);
+  Box.setWindowModality(Qt::ApplicationModal);
+}
+
+}  // namespace
+
+QString ErrorBoxText(const QString& Message) {
+  if (!Message.isEmpty() && Message.back().unicode() > u'.') return Message + u'.';
+  return Message;
+}
+
+void ShowErrorBox(const QString& Message) {
+  QMessageBox Box(QApplication::activeWindow());
+  Prepare(Box, ErrorBoxText(Message));
+  Box.setIcon(QMessageBox::Critical);
+  Box.exec();
+}
+
+void ShowMessage(QWidget& Owner, const QString& Text) {
+  CentredOnScreenBox Box(&Owner);
+  Prepare(Box, Text);
+  Box.setIcon(QMessageBox::NoIcon);
+  Box.exec();
+}
+
+}  // namespace lorvanta

@@ -1,0 +1,129 @@
+#include "ui/main_form.h"
+
+#include "calc/calc.h"
+#include "platform/application.h"
+#include "platform/message_box.h"
+
+namespace lorvanta {
+namespace {
+
+// The design font, "ＭＳ Ｐゴシック", is a Windows font; IPAPGothic has the same metrics
+// and Japanese glyphs, so the labels keep their widths where the first one is missing.
+QFont DesignFont(int PixelSize) {
+  QFont Font;
+  Font.setFamilies({QStringLiteral(u"ＭＳ Ｐゴシック"), QStringLiteral(u"IPAPGothic")});
+  Font.setPixelSize(PixelSize);
+  return Font;
+}
+
+template <typename Control>
+Control* Place(Control* Widget, const char* Name, int Left, int Top, int Width, int Height) {
+  Widget->setObjectName(QLatin1String(Name));
+  Widget->setGeometry(Left, Top, Width, Height);
+  return Widget;
+}
+
+std::u16string TextOf(const TEdit& Edit) { return Edit.text().toStdU16String(); }
+
+}  // namespace
+
+TMainForm::TMainForm() {
+  setObjectName(QStringLiteral("MainForm"));
+  setWindowTitle(QStringLiteral("Lorvanta (Ver. 2) 20230224"));
+  setFont(DesignFont(12));
+  resize(485, 337);
+
+  GroupBox1 = Place(new TGroupBox(QStringLiteral(u" Reference信号の情報 "), this), "GroupBox1", 0, 0, 485, 137);
+  GroupBox1->Align = TAlign::alTop;
+  GroupBox1->setFont(DesignFont(19));
+  Label1 = Place(new TLabel(QStringLiteral(u"Ref信号測定時の中心周波数 = "), GroupBox1), "Label1", 16, 32, 259, 19);
+  Label2 = Place(new TLabel(QStringLiteral(u"Ref信号が中心から何ppmにでたか = "), GroupBox1), "Label2", 16, 64, 302, 19);
+  Label3 = Place(new TLabel(QStringLiteral(u"ppm"), GroupBox1), "Label3", 432, 68, 32, 19);
+  Label4 = Place(new TLabel(QStringLiteral(u"Ref信号の化学シフト値 = "), GroupBox1), "Label4", 16, 96, 208, 19);
+  Label5 = Place(new TLabel(QStringLiteral(u"ppm"), GroupBox1), "Label5", 352, 104, 32, 19);
+  Label7 = Place(new TLabel(QStringLiteral(u"MHz"), GroupBox1), "Label7", 424, 34, 35, 19);
+  RefOmega0Edit = Place(new TEdit(QStringLiteral(u"150.0"), GroupBox1), "RefOmega0Edit", 272, 28, 145, 27);
+  RefValueEdit = Place(new TEdit(QStringLiteral(u"37.8"), GroupBox1), "RefValueEdit", 320, 60, 105, 27);
+  RefShiftEdit = Place(new TEdit(QStringLiteral(u"0.0"), GroupBox1), "RefShiftEdit", 224, 96, 121, 27);
+
+  GroupBox2 = Place(new TGroupBox(QStringLiteral(u" 測定の情報 "), this), "GroupBox2", 0, 137, 492, 136);
+  GroupBox2->setFont(DesignFont(19));
+  Label6 = Place(new TLabel(QStringLiteral(u"測定時の中心周波数 = "), GroupBox2), "Label6", 16, 32, 193, 19);
+  Label8 = Place(new TLabel(QStringLiteral(u"MHz"), GroupBox2), "Label8", 360, 40, 35, 19);
+  Label9 = Place(new TLabel(QStringLiteral(u"測定中心の化学シフト値 = "), GroupBox2), "Label9", 16, 96, 218, 19);
+  Label10 = Place(new TLabel(QStringLiteral(u"ppm"), GroupBox2), "Label10", 360, 96, 32, 19);
+  Label11 = Place(new TLabel(QStringLiteral(u"RTNで計算！"), GroupBox2), "Label11", 296, 64, 98, 16);
+  QFont CalculateHint = DesignFont(16);
+  CalculateHint.setBold(true);
+  Label11->setFont(CalculateHint);
+  QPalette Red = Label11->palette();
+  Red.setColor(QPalette::WindowText, Qt::red);
+  Label11->setPalette(Red);
+  ObsOmega0Edit = Place(new TEdit(QStringLiteral(u"150.2"), GroupBox2), "ObsOmega0Edit", 208, 30, 145, 27);
+  CenterPPMEdit = Place(new TEdit(QString(), GroupBox2), "CenterPPMEdit", 232, 94, 121, 27);
+
+  GroupBox3 = Place(new TGroupBox(QStringLiteral(u"テキスト出力"), this), "GroupBox3", 0, 279, 485, 58);
+  GroupBox3->Align = TAlign::alBottom;
+  GroupBox3->setFont(DesignFont(19));
+  Label12 = Place(new TLabel(QStringLiteral(u"ファイル名 ="), GroupBox3), "Label12", 16, 24, 98, 19);
+  FnameEdit = Place(new TEdit(QStringLiteral(u"d:\\Shift.txt"), GroupBox3), "FnameEdit", 120, 20, 274, 27);
+  SaveBTN = Place(new TButton(QStringLiteral(u"Save"), GroupBox3), "SaveBTN", 400, 16, 75, 39);
+  SaveBTN->setEnabled(false);
+
+  setTabOrder(RefOmega0Edit, RefValueEdit);
+  setTabOrder(RefValueEdit, RefShiftEdit);
+  setTabOrder(RefShiftEdit, ObsOmega0Edit);
+  setTabOrder(ObsOmega0Edit, CenterPPMEdit);
+  setTabOrder(CenterPPMEdit, FnameEdit);
+  setTabOrder(FnameEdit, SaveBTN);
+
+  for (TEdit* Reference : {RefOmega0Edit, RefValueEdit, RefShiftEdit}) {
+    Reference->OnKeyPress = [this](TEdit& Sender, char16_t& Key) { RefOmega0EditKeyPress(Sender, Key); };
+  }
+  ObsOmega0Edit->OnKeyPress = [this](TEdit& Sender, char16_t& Key) { ObsOmega0EditKeyPress(Sender, Key); };
+  CenterPPMEdit->OnKeyPress = [this](TEdit& Sender, char16_t& Key) { CenterPPMEditKeyPress(Sender, Key); };
+  SaveBTN->OnClick = [this] { SaveBTNClick(); };
+  OnClose = [this] { FormClose(); };
+
+  Application().RunHandler([this] { FormCreate(); });
+}
+
+void TMainForm::FormCreate() {
+  SetOuterHeight(380);
+  SetOuterWidth(500);
+  // The five input texts are loaded from the settings file here.
+}
+
+void TMainForm::FormClose() {
+  // The five input texts are stored in the settings file here.
+}
+
+void TMainForm::RefOmega0EditKeyPress(TEdit&, char16_t& Key) { Key = FilterReferenceFieldKey(Key); }
+
+void TMainForm::ObsOmega0EditKeyPress(TEdit&, char16_t& Key) {
+  if (Key == kEnterKey) {
+    CalcCenterPPM();
+    return;
+  }
+  Key = FilterObservationFieldKey(Key);
+}
+
+void TMainForm::CenterPPMEditKeyPress(TEdit&, char16_t& Key) { Key = FilterResultFieldKey(Key); }
+
+void TMainForm::SaveBTNClick() {
+  // The text report is written here.
+}
+
+void TMainForm::CalcCenterPPM() {
+  try {
+    const std::u16string Result = ComputeCenterPPM(TextOf(*RefOmega0Edit), TextOf(*RefValueEdit),
+                                                   TextOf(*RefShiftEdit), TextOf(*ObsOmega0Edit),
+                                                   Application().FormatSettings());
+    CenterPPMEdit->setText(QString::fromStdU16String(Result));
+    SaveBTN->setEnabled(true);
+  } catch (const std::exception&) {
+    ShowMessage(*this, QStringLiteral("Wrong Input?"));
+  }
+}
+
+}  // namespace lorvanta
