@@ -3,12 +3,14 @@
 #include <QByteArray>
 
 #include "platform/application.h"
+#include "platform/code_page.h"
 #include "platform/fp_environment.h"
 #include "platform/locale_settings.h"
 #include "ui/main_form.h"
 
 int main(int argc, char** argv) {
   lorvanta::SetCalculationFpEnvironment();
+  lorvanta::ChooseAnsiCodePage();
   // The window is laid out in pixels and keeps them on any screen density.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   const lorvanta::SystemLocaleSource Locale;

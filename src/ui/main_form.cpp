@@ -1,6 +1,7 @@
 #include "ui/main_form.h"
 
 #include "calc/calc.h"
+#include "files/report.h"
 #include "platform/application.h"
 #include "platform/message_box.h"
 
@@ -111,7 +112,8 @@ void TMainForm::ObsOmega0EditKeyPress(TEdit&, char16_t& Key) {
 void TMainForm::CenterPPMEditKeyPress(TEdit&, char16_t& Key) { Key = FilterResultFieldKey(Key); }
 
 void TMainForm::SaveBTNClick() {
-  // The text report is written here.
+  WriteReport(TextOf(*FnameEdit), {TextOf(*RefOmega0Edit), TextOf(*RefValueEdit), TextOf(*RefShiftEdit),
+                                   TextOf(*ObsOmega0Edit), TextOf(*CenterPPMEdit)});
 }
 
 void TMainForm::CalcCenterPPM() {
