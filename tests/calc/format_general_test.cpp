@@ -29,7 +29,7 @@ struct WriteCase {
 };
 
 void PrintTo(const WriteCase& Case, std::ostream* Out) {
-  *Out << std::hexfloat << Case.Value << " P=" << Case.Precision << " W=" << Case.ExponentDigits
+  *Out << ::testing::PrintToString(Case.Value) << " (" << std::hexfloat << Case.Value << ") P=" << Case.Precision << " W=" << Case.ExponentDigits
        << " sep=" << static_cast<int>(Case.Separator);
 }
 

@@ -32,6 +32,7 @@ void ExpectReads(const std::vector<ReadCase>& Cases, char16_t Separator) {
     long double Value = 0.0L;
     ASSERT_NO_THROW(Value = ParseDecimal(Case.Text, WithSeparator(Separator)));
     EXPECT_EQ(HexText(Value), HexText(Case.Value));
+    EXPECT_EQ(std::signbit(Value), std::signbit(Case.Value));
   }
 }
 
