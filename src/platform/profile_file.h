@@ -1,0 +1,48 @@
+#pragma once
+// Profile (INI) files, read and written one value at a time. Every call is a separate
+// access to the file: nothing of it is kept between calls.
+//
+// The file is UTF-8 and made of lines; a line ends with LF or CR LF. A line whose first
+// non-blank character is "[" and which holds a "]" starts a section named by the text
+// between them; a later line holding "=" is a key of that section, named by the text
+// before the first "="; a line whose first non-blank character is ";" is a comment.
+// Section and key names match regardless of ASCII letter case; the first section and
+// the first key of a name count. Blanks (space, tab) around names are ignored.
+//
+//   [Value]
+//   RefOmega0 = "150.0"        ReadProfileString(Path, u"value", u"REFOMEGA0") -> u"150.0"
+//
+// Reading a value drops the blanks around it and then one pair of matching quotation
+// marks ("..." or '...') around what is left; invalid UTF-8 reads as U+FFFD.
+//
+// Writing changes only the value's own bytes, after the "=" of a key that is present;
+// a missing key is added after the last non-blank line of its section, a missing section
+// with its key at the end of the file. Every other byte stays as it was, a byte-order
+// mark included. New lines end as the file's first line does, with CR LF in a file that
+// has no line end yet. The new content replaces the whole file through ReplaceFile, so a
+// failed write leaves the old file as it was.
+//
+// A value stays on its one line: each line break in it (CR LF, CR or LF) is written as
+// one blank, so "150.0\r\n" reads back as "150.0" and "a\nb" as "a b". A NUL is dropped.
+// Section and key names are plain text without line breaks, "=", "]" or leading ";".
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace lorvanta {
+
+// The value of Key in Section of the file at Path, or nothing when the file is missing
+// or unreadable or holds no such section or key. A key without a value gives u"".
+std::optional<std::u16string> ReadProfileString(const std::string& Path, std::u16string_view Section,
+                                                std::u16string_view Key);
+
+// Sets Key in Section of the file at Path to Value, creating key, section and file as
+// needed. 0, or the errno value of the step that failed (reading the old file or
+// replacing it); on failure the file is unchanged.
+int WriteProfileString(const std::string& Path, std::u16string_view Section, std::u16string_view Key,
+                       std::u16string_view Value, FileSystem& Files = FileSystem::System());
+
+}  // namespace lorvanta
