@@ -75,6 +75,12 @@ TEST(ComputeCenterPPM, FailsWithThisClass) {
       // 0/0.
       {{u"0", u"0.0", u"0.0", u"0"}, "EInvalidOp"},
       {{u"0", u"0.0", u"-1000000", u"150.0"}, "EInvalidOp"},
+      // The first failing step decides: a is stored before b is read, and the
+      // measurement's carrier is read only after e is computed.
+      {{u"1e309", u"x", u"0.0", u"150.0"}, "EOverflow"},
+      {{u"150.0", u"0.0", u"-1000000", u"x"}, "EZeroDivide"},
+      {{u"0", u"0.0", u"-1000000", u""}, "EInvalidOp"},
+      {{u"150.0", u"0.0", u"0.0", u"1e309 x"}, "EConvertError"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(::testing::PrintToString(Case.Input));

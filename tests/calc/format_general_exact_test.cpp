@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -85,6 +86,14 @@ void ExpectExactlyRounded(double V) {
                     << ::testing::PrintToString(Expected);
       return;
     }
+  }
+}
+
+// Around each power of ten the decimal exponent changes and its estimate is corrected.
+TEST(FormatGeneralExact, RoundsTheDoublesAroundEachPowerOfTen) {
+  for (int N = -323; N <= 308; ++N) {
+    const double Nearest = std::strtod(("1e" + std::to_string(N)).c_str(), nullptr);
+    for (double V : {std::nextafter(Nearest, 0.0), Nearest, std::nextafter(Nearest, 2 * Nearest)}) ExpectExactlyRounded(V);
   }
 }
 

@@ -79,6 +79,9 @@ TEST(ParseDecimal, ReadsTheseTextsToTheseExactValues) {
           // A decimal exponent of -5120 or below gives zero at once, although 10^-4699
           // lies within the extended range.
           {u"1" + Repeated(u'0', 300) + u"." + Repeated(u'0', 121) + u"e-4999", 0x0p0L},
+          // Every digit counts, however many there are.
+          {Repeated(u'0', 100000) + u"1", 0x1p0L},
+          {u"0." + Repeated(u'0', 99999) + u"1e4999", 0x0p0L},
           // The text ends at its first NUL; what follows plays no part.
           {std::u16string(u"12\0x", 4), 0xCp0L},
           {std::u16string(u"12\0 5", 5), 0xCp0L},
@@ -123,6 +126,7 @@ TEST(ParseDecimal, RejectsTheseTexts) {
           u"1.19e4932",
           u"1e4999",
           u"1" + Repeated(u'0', 4933) + u"e-10",
+          u"1" + Repeated(u'0', 100000),
           // The exponent ends after 500: the last 0 is left over.
           u"1e5000",
           u"1e-5000",
