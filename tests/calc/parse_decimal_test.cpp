@@ -148,7 +148,7 @@ TEST(ParseDecimal, NeverTakesTheEndOfTheTextForANulSeparator) {
   ExpectFails({u"", u"-", u"1.5", std::u16string(u"\0" u"5", 2)}, u'\0');
 }
 
-// The message names the whole text as it was passed, blanks and NULs included.
+// The message names the whole text as it was passed, blanks included.
 TEST(ParseDecimal, FailureMessageQuotesTheWholeText) {
   for (const std::u16string& Text : {std::u16string(u" 1x"), std::u16string(u""), std::u16string(u"1e5000  "),
                                      std::u16string(u"\uFF11")}) {
