@@ -63,7 +63,8 @@ long double ParseDecimal(std::u16string_view Text, const TFormatSettings& Settin
 //   FormatGeneral(0.1, 18, 2, Dot)      == u"0.100000000000000006"
 //   infinities and NaN give "INF", "-INF", "NAN".
 //
-// Never fails; the result is at most 25 characters.
+// Never fails; the result is at most 25 characters (26 with ExponentDigits 4, as in
+// -2.22507385850720138E-0308).
 std::u16string FormatGeneral(double Value, int Precision, int ExponentDigits, const TFormatSettings& Settings);
 
 // The whole calculation: reads a, b, c, computes n and e, reads f, computes r and
