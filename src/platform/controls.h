@@ -20,7 +20,8 @@ public:
   TAlign Align = TAlign::alNone;
 };
 
-// A caption drawn from its top left corner.
+// A caption drawn from its top left corner, sized to its text in its font, so that a
+// substitute font with wider letters never cuts the caption off.
 class TLabel final : public QLabel {
   Q_OBJECT
 
@@ -28,6 +29,9 @@ public:
   TLabel(const QString& Caption, QWidget* Parent) : QLabel(Caption, Parent) {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
   }
+
+protected:
+  bool event(QEvent* Event) override;
 };
 
 // A push button whose click runs OnClick through the application's handler guard.

@@ -8,8 +8,10 @@
 namespace lorvanta {
 
 TForm::TForm() : QWidget(nullptr, Qt::Window) {
-  setBackgroundRole(QPalette::Button);
-  setAutoFillBackground(true);
+  // The colour of a button face, which the child controls take over as their own.
+  QPalette Face = palette();
+  Face.setColor(QPalette::Window, Face.color(QPalette::Button));
+  setPalette(Face);
 }
 
 void TForm::SetOuterHeight(int Height) {

@@ -9,7 +9,8 @@
 namespace lorvanta {
 namespace {
 
-// Places itself once its size is known, just before it first appears.
+// Centres itself once its size is known, just before it first appears, and again when
+// the window manager's frame turns out to be another size than assumed.
 class CentredOnScreenBox final : public QMessageBox {
 public:
   using QMessageBox::QMessageBox;
@@ -17,9 +18,22 @@ public:
 protected:
   void showEvent(QShowEvent* Event) override {
     QMessageBox::showEvent(Event);
-    const QRect Area = parentWidget()->screen()->availableGeometry();
-    move(Area.center() - rect().center());
+    Centre();
   }
+  void moveEvent(QMoveEvent* Event) override {
+    QMessageBox::moveEvent(Event);
+    Centre();
+  }
+
+private:
+  void Centre() {
+    QRect Frame = frameGeometry();
+    if (Frame.size() == centred_size_) return;
+    centred_size_ = Frame.size();
+    Frame.moveCenter(parentWidget()->screen()->availableGeometry().center());
+    move(Frame.topLeft());
+  }
+  QSize centred_size_;
 };
 
 void Prepare(QMessageBox& Box, const QString& Text) {

@@ -1,0 +1,283 @@
+// The platform stand-ins: the application's title and error box, the number format
+// settings from the locale, which keystrokes make characters, and the close request.
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <stdexcept>
+
+#include "platform/controls.h"
+#include "platform/edit.h"
+#include "platform/exception.h"
+#include "platform/form.h"
+#include "platform/message_box.h"
+#include "support.h"
+
+using namespace lorvanta;
+using lorvanta::test::BoxCatcher;
+
+namespace {
+
+using Source = std::optional<std::u16string>;
+
+// Calls a function with the process environment changed, and puts it back.
+class ScopedEnvironment {
+public:
+  ScopedEnvironment(const char* Name, const QByteArray& Value) : name_(Name), old_(qgetenv(Name)), had_(qEnvironmentVariableIsSet(Name)) {
+    qputenv(Name, Value);
+  }
+  ~ScopedEnvironment() {
+    if (had_) {
+      qputenv(name_, old_);
+    } else {
+      qunsetenv(name_);
+    }
+  }
+
+private:
+  const char* name_;
+  QByteArray old_;
+  bool had_;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Source)
+
+class PlatformTest final : public QObject {
+  Q_OBJECT
+
+private slots:
+  void ApplicationTitle_data() {
+    QTest::addColumn<QString>("FileName");
+    QTest::addColumn<QString>("Title");
+    QTest::newRow("Windows name") << "Lorvanta.exe" << "Lorvanta";
+    QTest::newRow("upper case") << "LORVANTA.EXE" << "Lorvanta";
+    QTest::newRow("Linux name") << "lorvanta" << "lorvanta";
+    QTest::newRow("first full stop ends it") << "my.Tool.bin" << "my";
+    QTest::newRow("non-ASCII is lowered too") << u"ÄBÇ.exe"_qs << u"Äbç"_qs;
+    QTest::newRow("nothing before the stop") << ".hidden" << "";
+  }
+  void ApplicationTitle() {
+    QFETCH(QString, FileName);
+    QFETCH(QString, Title);
+    QCOMPARE(lorvanta::ApplicationTitle(FileName), Title);
+  }
+
+  void ApplicationNameIsTheTitle() {
+    QCOMPARE(Application().Title(), QStringLiteral("platform_test"));
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("platform_test"));
+  }
+
+  void ErrorBoxText_data() {
+    QTest::addColumn<QString>("Message");
+    QTest::addColumn<QString>("Text");
+    QTest::newRow("letter") << "Disk full" << "Disk full.";
+    QTest::newRow("full stop") << "Disk full." << "Disk full.";
+    QTest::newRow("ideographic full stop") << u"保存できません。"_qs << u"保存できません。."_qs;
+    QTest::newRow("closing parenthesis, below the stop") << "(1)" << "(1)";
+    QTest::newRow("comma, below the stop") << "a," << "a,";
+    QTest::newRow("slash, just above the stop") << "d:/" << "d:/.";
+    QTest::newRow("hyphen, just below the stop") << "a-" << "a-";
+    QTest::newRow("empty") << "" << "";
+  }
+  void ErrorBoxText() {
+    QFETCH(QString, Message);
+    QFETCH(QString, Text);
+    QCOMPARE(lorvanta::ErrorBoxText(Message), Text);
+  }
+
+  void FormatSettings_data() {
+    QTest::addColumn<Source>("Decimal");
+    QTest::addColumn<Source>("Thousand");
+    QTest::addColumn<char16_t>("DecimalSeparator");
+    QTest::addColumn<char16_t>("ThousandSeparator");
+    QTest::newRow("one character") << Source(u".") << Source(u",") << u'.' << u',';
+    QTest::newRow("the other way round") << Source(u",") << Source(u".") << u',' << u'.';
+    QTest::newRow("two characters: the first") << Source(u",.") << Source(u"\u00A0x") << u',' << u'\u00A0';
+    QTest::newRow("three characters: the default") << Source(u"abc") << Source(u"xyz") << u'.' << u',';
+    QTest::newRow("none to be had: the default") << Source() << Source() << u'.' << u',';
+    QTest::newRow("empty: NUL") << Source(u"") << Source(u"") << u'\0' << u'\0';
+    QTest::newRow("beyond the BMP: first code unit") << Source(u"\U0001D7CE") << Source(u" ") << u'\xD835' << u' ';
+  }
+  void FormatSettings() {
+    QFETCH(Source, Decimal);
+    QFETCH(Source, Thousand);
+    QFETCH(char16_t, DecimalSeparator);
+    QFETCH(char16_t, ThousandSeparator);
+    test::FakeLocaleSource Locale;
+    Locale.Decimal = Decimal;
+    Locale.Thousand = Thousand;
+    const TFormatSettings Settings = BuildFormatSettings(Locale);
+    QCOMPARE(Settings.DecimalSeparator, DecimalSeparator);
+    QCOMPARE(Settings.ThousandSeparator, ThousandSeparator);
+  }
+
+  void LocaleChangeRebuildsTheRecord() {
+    test::ChangeLocale(u",", u".");
+    QCOMPARE(Application().FormatSettings().DecimalSeparator, u',');
+    QCOMPARE(Application().FormatSettings().ThousandSeparator, u'.');
+    test::ChangeLocale(u".", u",");
+    QCOMPARE(Application().FormatSettings().DecimalSeparator, u'.');
+  }
+
+  // The C library's locale, from the environment of the moment. LOCALE_DIR, when set,
+  // holds locales compiled for the test (de_DE.UTF-8 with a decimal comma).
+  void SystemLocale_data() {
+    QTest::addColumn<QByteArray>("Locale");
+    QTest::addColumn<Source>("Decimal");
+    QTest::addColumn<Source>("Thousand");
+    QTest::newRow("C") << QByteArray("C") << Source(u".") << Source(u"");
+    QTest::newRow("C.UTF-8") << QByteArray("C.UTF-8") << Source(u".") << Source(u"");
+    QTest::newRow("not installed") << QByteArray("xx_YY.UTF-8") << Source() << Source();
+    QTest::newRow("de_DE.UTF-8") << QByteArray("de_DE.UTF-8") << Source(u",") << Source(u".");
+  }
+  void SystemLocale() {
+    QFETCH(QByteArray, Locale);
+    QFETCH(Source, Decimal);
+    QFETCH(Source, Thousand);
+    const QByteArray Compiled = qgetenv("LOCALE_DIR");
+    if (Locale.startsWith("de_") && Compiled.isEmpty()) QSKIP("no compiled test locale (LOCALE_DIR)");
+    const ScopedEnvironment Path("LOCPATH", Compiled);
+    const ScopedEnvironment All("LC_ALL", Locale);
+    const SystemLocaleSource Source;
+    QCOMPARE(Source.DecimalSeparator(), Decimal);
+    QCOMPARE(Source.ThousandSeparator(), Thousand);
+  }
+
+  void TypedCharacters_data() {
+    QTest::addColumn<int>("Key");
+    QTest::addColumn<int>("Modifiers");
+    QTest::addColumn<QString>("Text");
+    QTest::addColumn<QString>("Typed");
+    const int None = Qt::NoModifier;
+    const int Ctrl = Qt::ControlModifier;
+    QTest::newRow("digit") << int(Qt::Key_1) << None << "1" << "1";
+    QTest::newRow("shifted letter") << int(Qt::Key_A) << int(Qt::ShiftModifier) << "A" << "A";
+    QTest::newRow("full-width digit") << int(Qt::Key_unknown) << None << u"１"_qs << u"１"_qs;
+    QTest::newRow("two units at once") << int(Qt::Key_unknown) << None << u"\U0001F600"_qs << u"\U0001F600"_qs;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << None << "\b" << "\b";
+    QTest::newRow("Backspace without text") << int(Qt::Key_Backspace) << None << "" << "\b";
+    QTest::newRow("Enter") << int(Qt::Key_Return) << None << "\r" << "\r";
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "\r" << "\r";
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << None << "\x1b" << "\x1b";
+    QTest::newRow("Ctrl+A") << int(Qt::Key_A) << Ctrl << "\x01" << "\x01";
+    QTest::newRow("Ctrl+C, text as QTest gives it") << int(Qt::Key_C) << Ctrl << "c" << "\x03";
+    QTest::newRow("Ctrl+V") << int(Qt::Key_V) << Ctrl << "\x16" << "\x16";
+    QTest::newRow("Ctrl+Shift+V") << int(Qt::Key_V) << int(Qt::ControlModifier | Qt::ShiftModifier) << "\x16" << "\x16";
+    QTest::newRow("Ctrl+X") << int(Qt::Key_X) << Ctrl << "\x18" << "\x18";
+    QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << Ctrl << "\x1a" << "\x1a";
+    QTest::newRow("Ctrl+Backspace") << int(Qt::Key_Backspace) << Ctrl << "" << "\x7f";
+    QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << Ctrl << "" << "\n";
+    QTest::newRow("Ctrl+1") << int(Qt::Key_1) << Ctrl << "1" << "";
+    QTest::newRow("Alt+A") << int(Qt::Key_A) << int(Qt::AltModifier) << "a" << "";
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << None << "\t" << "";
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << None << "\x7f" << "";
+    QTest::newRow("Left") << int(Qt::Key_Left) << None << "" << "";
+    QTest::newRow("Home") << int(Qt::Key_Home) << None << "" << "";
+    QTest::newRow("F1") << int(Qt::Key_F1) << None << "" << "";
+    QTest::newRow("Shift alone") << int(Qt::Key_Shift) << int(Qt::ShiftModifier) << "" << "";
+    QTest::newRow("Insert") << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << "" << "";
+  }
+  void TypedCharacters() {
+    QFETCH(int, Key);
+    QFETCH(int, Modifiers);
+    QFETCH(QString, Text);
+    QFETCH(QString, Typed);
+    const QKeyEvent Event(QEvent::KeyPress, Key, Qt::KeyboardModifiers(Modifiers), Text);
+    QCOMPARE(lorvanta::TypedCharacters(Event), Typed);
+  }
+
+  // An exception that escapes a handler ends that handler only: the error box shows it
+  // and the controls go on working.
+  void EscapingExceptionReachesErrorBox_data() {
+    QTest::addColumn<int>("Kind");
+    QTest::addColumn<QString>("Message");
+    QTest::addColumn<QString>("Text");
+    QTest::newRow("Exception") << 0 << u"ファイル d:\\x を作成できません"_qs << u"ファイル d:\\x を作成できません."_qs;
+    QTest::newRow("Exception, ideographic stop") << 0 << u"保存できません。"_qs << u"保存できません。."_qs;
+    QTest::newRow("EInOutError, full stop") << 1 << "Disk full." << "Disk full.";
+    QTest::newRow("std::runtime_error") << 2 << "bad thing" << "bad thing.";
+    QTest::newRow("empty message") << 0 << "" << "";
+  }
+  void EscapingExceptionReachesErrorBox() {
+    QFETCH(int, Kind);
+    QFETCH(QString, Message);
+    QFETCH(QString, Text);
+    auto Raise = [&] {
+      if (Kind == 0) throw Exception(Message.toStdU16String());
+      if (Kind == 1) throw EInOutError(Message.toStdU16String(), 28);
+      throw std::runtime_error(Message.toStdString());
+    };
+    TForm Window;
+    auto* Edit = new TEdit(QStringLiteral("12"), &Window);
+    auto* Button = new TButton(QStringLiteral("Go"), &Window);
+    Button->move(0, 40);
+    Window.show();
+    QApplication::setActiveWindow(&Window);
+    QVERIFY(QTest::qWaitForWindowActive(&Window));
+    Edit->setFocus();
+
+    int Typed = 0;
+    Edit->OnKeyPress = [&](TEdit&, char16_t& Key) {
+      ++Typed;
+      if (Key == u'x') Raise();
+    };
+    {
+      BoxCatcher Catcher;
+      QTest::keyClicks(Edit, QStringLiteral("x"));
+      QVERIFY(Catcher.Box());
+      QCOMPARE(Catcher.Box()->Text, Text);
+      QCOMPARE(Catcher.Box()->Title, Application().Title());
+      QCOMPARE(Catcher.Box()->Icon, QMessageBox::Critical);
+      QCOMPARE(Catcher.Box()->Buttons, QStringList{QStringLiteral("OK")});
+      QCOMPARE(Catcher.Box()->Modality, Qt::ApplicationModal);
+      QCOMPARE(Catcher.Box()->Owner, &Window);
+    }
+    QCOMPARE(Edit->text(), QStringLiteral("12"));  // the keystroke that raised is dropped
+    QTest::keyClicks(Edit, QStringLiteral("3"));
+    QCOMPARE(Edit->text(), QStringLiteral("123"));
+    QCOMPARE(Typed, 2);
+
+    int Clicks = 0;
+    Button->OnClick = [&] {
+      if (++Clicks == 1) Raise();
+    };
+    {
+      BoxCatcher Catcher;
+      QTest::mouseClick(Button, Qt::LeftButton);
+      QVERIFY(Catcher.Box());
+      QCOMPARE(Catcher.Box()->Text, Text);
+    }
+    BoxCatcher None;
+    QTest::mouseClick(Button, Qt::LeftButton);
+    QCOMPARE(Clicks, 2);
+    QVERIFY(!None.Box());
+  }
+
+  // A close request runs OnClose; when it raises, the error box shows and the window stays.
+  void CloseRequestRunsOnClose() {
+    TForm Window;
+    Window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Window));
+    bool Fail = true;
+    int Runs = 0;
+    Window.OnClose = [&] {
+      ++Runs;
+      if (Fail) throw EIniFileException(u"設定を保存できません");
+    };
+    {
+      BoxCatcher Catcher;
+      QVERIFY(!Window.close());
+      QVERIFY(Catcher.Box());
+      QCOMPARE(Catcher.Box()->Text, QStringLiteral(u"設定を保存できません."));
+    }
+    QVERIFY(Window.isVisible());
+    Fail = false;
+    QVERIFY(Window.close());
+    QVERIFY(!Window.isVisible());
+    QCOMPARE(Runs, 2);
+  }
+};
+
+LORVANTA_TEST_MAIN(PlatformTest)
+#include "platform_test.moc"
