@@ -2,6 +2,7 @@
 
 #include "calc/calc.h"
 #include "files/report.h"
+#include "files/settings_file.h"
 #include "platform/application.h"
 #include "platform/message_box.h"
 
@@ -92,11 +93,17 @@ TMainForm::TMainForm() {
 void TMainForm::FormCreate() {
   SetOuterHeight(380);
   SetOuterWidth(500);
-  // The five input texts are loaded from the settings file here.
+  const SettingsTexts Stored = LoadSettings(SettingsPath());
+  RefOmega0Edit->setText(QString::fromStdU16String(Stored.RefOmega0));
+  RefValueEdit->setText(QString::fromStdU16String(Stored.RefValue));
+  RefShiftEdit->setText(QString::fromStdU16String(Stored.RefShift));
+  ObsOmega0Edit->setText(QString::fromStdU16String(Stored.ObsOmega0));
+  FnameEdit->setText(QString::fromStdU16String(Stored.OutPutFile));
 }
 
 void TMainForm::FormClose() {
-  // The five input texts are stored in the settings file here.
+  StoreSettings(SettingsPath(), {TextOf(*RefOmega0Edit), TextOf(*RefValueEdit), TextOf(*RefShiftEdit),
+                                 TextOf(*ObsOmega0Edit), TextOf(*FnameEdit)});
 }
 
 void TMainForm::RefOmega0EditKeyPress(TEdit&, char16_t& Key) { Key = FilterReferenceFieldKey(Key); }
