@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The settings file with the real program in a real X session (run it inside
+# tests/e2e/with-x-session.sh):
+#   tests/settings/settings_e2e.sh LORVANTA CLIPBOARD_TEXT
+# A first run shows the defaults and creates no file; the window manager's close writes
+# the file beside the executable; a second start, from another current folder, shows
+# the stored texts. Field texts are read back through the context menu and the clipboard.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../e2e/x11-helpers.sh"
+program=$(realpath "$1")
+clipboard_text=$(realpath "$2")
+
+work=$(mktemp -d)
+pid=""
+trap 'if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
+mkdir "$work/bin" "$work/first" "$work/second"
+cp "$program" "$work/bin/lorvanta"
+settings="$work/bin/lorvanta.ini"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+expect() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
+
+# Centres of the fields in client coordinates (group box place + field place + half size).
+declare -A at=(
+  [RefOmega0Edit]="344 41" [RefValueEdit]="372 73" [RefShiftEdit]="284 109"
+  [ObsOmega0Edit]="280 180"
+)
+fields=(RefOmega0Edit RefValueEdit RefShiftEdit ObsOmega0Edit FnameEdit)
+click() { xdotool mousemove --window "$win" ${at[$1]} click 1; sleep 0.2; }
+retype() {
+  click "$1"
+  xs_key End shift+Home BackSpace
+  if [ -n "$2" ]; then xs_type "$2"; fi
+}
+text_of() {
+  click "$1"
+  xs_key End shift+Home
+  xdotool mousemove --window "$win" ${at[$1]} click 3
+  sleep 0.3
+  xs_key c   # Copy, by its mnemonic
+  timeout 5 "$clipboard_text"
+}
+expect_fields() {
+  local what=$1 i
+  shift
+  local texts=("$@")
+  for i in "${!fields[@]}"; do expect "$what: ${fields[$i]}" "$(text_of "${fields[$i]}")" "${texts[$i]}"; done
+}
+# Starts the program from folder $1 and waits for its window at its final size.
+start() {
+  (cd "$1" && exec "$work/bin/lorvanta") & pid=$!
+  win=$(xs_find_window lorvanta)
+  [ -n "$win" ] || fail "no window of class lorvanta"
+  for _ in $(seq 30); do [ "$(xs_outer_size "$win")" = 500x380 ] && break; sleep 0.1; done
+  # The file name's group box keeps to the bottom of the client area, 58 pixels high.
+  at[FnameEdit]="257 $(($(xwininfo -id "$win" | awk '/^  Height:/ {print $2}') - 58 + 20 + 13))"
+  xs_focus "$win"
+}
+close() {
+  xs_close "$win"
+  xs_wait_exit "$pid" 10 || fail "the process lives on after the close"
+  pid=""
+}
+
+start "$work/first"
+expect_fields "first run" 150.0 0.0 0.0 150.0 'd:\Shift.txt'
+[ ! -e "$settings" ] || fail "loading created $settings"
+retype RefOmega0Edit 400.13
+retype RefValueEdit 4.7
+retype RefShiftEdit -7.5
+retype ObsOmega0Edit 400.2
+retype FnameEdit /data/nmr/shift.txt
+close
+
+expected=$(printf '[Value]\r\nRefOmega0=400.13\r\nRefValue=4.7\r\nRefShift=-7.5\r\nObsOmega0=400.2\r\n[File]\r\nOutPutFile=/data/nmr/shift.txt\r\n' | od -An -tx1)
+[ -f "$settings" ] || fail "no settings file beside the executable"
+expect "settings file" "$(od -An -tx1 "$settings")" "$expected"
+expect "files in the first current folder" "$(ls -A "$work/first")" ""
+expect "files beside the executable" "$(ls -A "$work/bin" | tr '\n' ' ')" "lorvanta lorvanta.ini "
+
+start "$work/second"
+expect_fields "second run" 400.13 4.7 -7.5 400.2 /data/nmr/shift.txt
+close
+expect "settings file after the second close" "$(od -An -tx1 "$settings")" "$expected"
+expect "files in the second current folder" "$(ls -A "$work/second")" ""
+echo "PASS"
