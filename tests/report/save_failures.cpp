@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "files/report.h"
+
 namespace lorvanta::testing {
 namespace {
 
@@ -15,10 +17,10 @@ std::string NeedsUnprivilegedUser() {
   return ::geteuid() == 0 ? "needs a user without root's rights (the setpriv run)" : "";
 }
 
-// Puts a process-wide setting back when the case ends.
-template <typename Undo>
-std::shared_ptr<void> Finally(Undo Action) {
-  return {nullptr, [Action](void*) { Action(); }};
+// Not shared_ptr: its release is a virtual call, which a sanitized build checks through
+// a pipe, and there may be no descriptor left for one.
+std::unique_ptr<ProcessChange> Finally(std::function<void()> Undo) {
+  return std::make_unique<ProcessChange>(std::move(Undo));
 }
 
 SaveSituation InFolder(const TemporaryFolder& Folder, const std::string& Name) {
@@ -105,7 +107,12 @@ const std::vector<SaveFailure>& SaveFailures() {
        [](const TemporaryFolder& Folder) {
          WriteWholeFile(Folder / "Shift.txt", OldReport);
          SaveSituation Situation = InFolder(Folder, "Shift.txt");
-         Situation.Enter = [] {
+         Situation.Enter = [Name = Folder / "warm-up.txt"] {
+           // A save first, which the undefined-behaviour checker of a sanitized build
+           // needs: it learns the dynamic types it checks through a pipe, which it
+           // cannot open once no descriptor is left.
+           WriteReport(Utf16(Name), {});
+           ::unlink(Name.c_str());
            rlimit Old{};
            ::getrlimit(RLIMIT_NOFILE, &Old);
            // The lowest free descriptor becomes the first one not allowed.

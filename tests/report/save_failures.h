@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
@@ -15,6 +16,18 @@ namespace lorvanta::testing {
 // Everything under a folder: relative name -> content ("<folder>" for a folder) and
 // permission bits.
 std::map<std::string, std::string> Snapshot(const std::string& Folder);
+
+// Undoes a change to the whole process when destroyed.
+class ProcessChange {
+public:
+  explicit ProcessChange(std::function<void()> Undo) : undo_(std::move(Undo)) {}
+  ProcessChange(const ProcessChange&) = delete;
+  ProcessChange& operator=(const ProcessChange&) = delete;
+  ~ProcessChange() { undo_(); }
+
+private:
+  std::function<void()> undo_;
+};
 
 // One situation, made inside a fresh folder that is also the current directory.
 struct SaveSituation {
@@ -27,7 +40,7 @@ struct SaveSituation {
   std::shared_ptr<void> Keep = nullptr;
   // A change to the whole process, made just before the save; destroying what it
   // returns undoes it.
-  std::function<std::shared_ptr<void>()> Enter = [] { return std::shared_ptr<void>(); };
+  std::function<std::unique_ptr<ProcessChange>()> Enter = [] { return std::unique_ptr<ProcessChange>(); };
 };
 
 struct SaveFailure {
