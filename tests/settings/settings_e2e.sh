@@ -4,7 +4,8 @@
 #   tests/settings/settings_e2e.sh LORVANTA CLIPBOARD_TEXT
 # A first run shows the defaults and creates no file; the window manager's close writes
 # the file beside the executable; a second start, from another current folder, shows
-# the stored texts. Field texts are read back through the context menu and the clipboard.
+# the stored texts; while the folder cannot be written a close keeps the program running.
+# Field texts are read back through the context menu and the clipboard.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../e2e/x11-helpers.sh"
@@ -27,6 +28,7 @@ declare -A at=(
   [ObsOmega0Edit]="280 180"
 )
 fields=(RefOmega0Edit RefValueEdit RefShiftEdit ObsOmega0Edit FnameEdit)
+as_user=()
 click() { xdotool mousemove --window "$win" ${at[$1]} click 1; sleep 0.2; }
 retype() {
   click "$1"
@@ -49,7 +51,7 @@ expect_fields() {
 }
 # Starts the program from folder $1 and waits for its window at its final size.
 start() {
-  (cd "$1" && exec "$work/bin/lorvanta") & pid=$!
+  (cd "$1" && exec "${as_user[@]}" "$work/bin/lorvanta") & pid=$!
   win=$(xs_find_window lorvanta)
   [ -n "$win" ] || fail "no window of class lorvanta"
   for _ in $(seq 30); do [ "$(xs_outer_size "$win")" = 500x380 ] && break; sleep 0.1; done
@@ -84,4 +86,29 @@ expect_fields "second run" 400.13 4.7 -7.5 400.2 /data/nmr/shift.txt
 close
 expect "settings file after the second close" "$(od -An -tx1 "$settings")" "$expected"
 expect "files in the second current folder" "$(ls -A "$work/second")" ""
+
+# A folder that cannot be written: a close shows the error box and the program runs on;
+# once the folder is writable again, the next close stores and ends the program. Root
+# may write anything, so the program runs as the user nobody.
+if [ "$(id -u)" -eq 0 ]; then
+  chown -R nobody:nogroup "$work"
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+chmod 555 "$work/bin"
+start "$work/second"
+retype RefOmega0Edit 500.0
+xs_close "$win"
+box=$(xs_find_window_by_name '^lorvanta$')
+[ -n "$box" ] || fail "no error box after a close that cannot store"
+xs_key Return
+for _ in $(seq 30); do xdotool search --onlyvisible --name '^lorvanta$' >/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null || fail "the program ended although the store failed"
+xdotool search --onlyvisible --class '^lorvanta$' | grep -qx "$win" || fail "the window closed although the store failed"
+expect "settings file after a failed store" "$(od -An -tx1 "$settings")" "$expected"
+expect "files beside the executable after a failed store" "$(ls -A "$work/bin" | tr '\n' ' ')" "lorvanta lorvanta.ini "
+expect "RefOmega0Edit after a failed store" "$(text_of RefOmega0Edit)" 500.0
+chmod 755 "$work/bin"
+close
+expect "settings file after the folder is writable again" "$(od -An -tx1 "$settings")" \
+  "$(printf '[Value]\r\nRefOmega0=500.0\r\nRefValue=4.7\r\nRefShift=-7.5\r\nObsOmega0=400.2\r\n[File]\r\nOutPutFile=/data/nmr/shift.txt\r\n' | od -An -tx1)"
 echo "PASS"
