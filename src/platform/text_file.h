@@ -22,7 +22,8 @@
 //   writing (code 105 otherwise); Close leaves it open.
 // Bytes are gathered in a 128-byte buffer that is written out whenever it is full, at
 // Close, and for a character device also at every line end. A failed write discards the
-// buffer and the rest of the piece; later pieces are still written.
+// buffer and the rest of the piece; later pieces are still written. Writing to or
+// closing a file that is not open fails with code 103.
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,9 @@
 #include "files/report.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -91,6 +95,22 @@ TEST(ReportPathTest, CharacterDeviceIsWrittenInPlace) {
   FailingFileSystem Recorder;
   WriteReport(u"/dev/null", TypicalFields, Recorder);
   EXPECT_EQ(Recorder.Written, ExpectedReport(Labels932, TypicalValues));
+}
+
+TEST(ReportPathTest, FifoIsWrittenInPlace) {
+  const TemporaryFolder Folder;
+  const std::string Fifo = Folder / "report.fifo";
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  // A reader first, so that opening for writing does not wait for one.
+  const int Reader = ::open(Fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(Reader, 0);
+  WriteReport(Utf16(Fifo), TypicalFields);
+  std::string Bytes(512, '\0');
+  const ssize_t Got = ::read(Reader, Bytes.data(), Bytes.size());
+  ::close(Reader);
+  Bytes.resize(Got > 0 ? static_cast<std::size_t>(Got) : 0);
+  EXPECT_EQ(Bytes, ExpectedReport(Labels932, TypicalValues));
+  EXPECT_EQ(Folder.Names(), std::vector<std::string>{"report.fifo"});
 }
 
 // Every failure a user can meet here: the message, nothing changed, nothing pending.

@@ -92,6 +92,17 @@ TEST(TextFileTest, BindingTooLongPathFailsAtOnce) {
   EXPECT_NO_THROW(CheckInOutError());
 }
 
+TEST(TextFileTest, StepsOnAFileNeverOpenedFailWithCode103) {
+  TextFile File;
+  File.Assign(u"/dev/null");
+  File.Write(u"a");
+  EXPECT_EQ(PendingInOutError(), 103);
+  EXPECT_THROW(CheckInOutError(), EInOutError);
+  File.Close();
+  EXPECT_EQ(PendingInOutError(), 103);
+  EXPECT_THROW(CheckInOutError(), EInOutError);
+}
+
 struct Message {
   int Code;
   std::u16string Text;
