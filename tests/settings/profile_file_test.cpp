@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -193,7 +197,35 @@ TEST_F(ProfileFileTest, LineBreaksInATextAddNoLine) {
   }
 }
 
+// Writing a file it cannot read would otherwise lose every other line of it.
 TEST_F(ProfileFileTest, UnreadableFileIsNotReplaced) {
+  const std::string Path = PathOf("Lorvanta.ini");
+  const std::string Old = "[Value]\r\nRefValue=37.8\r\n[Other]\r\nKey=kept\r\n";
+  WriteBytes(Path, Old);
+  ASSERT_EQ(::chmod(Path.c_str(), 0200), 0);
+  // Root reads anything: the write runs in a child as the user nobody.
+  constexpr uid_t kNobody = 65534;
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(Folder.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(Path.c_str(), kNobody, kNobody), 0);
+  }
+  const pid_t Child = ::fork();
+  ASSERT_GE(Child, 0);
+  if (Child == 0) {
+    if (::geteuid() == 0 && (::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0)) {
+      ::_exit(255);
+    }
+    ::_exit(WriteProfileString(Path, u"Value", u"RefValue", u"1"));
+  }
+  int Status = 0;
+  ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+  ASSERT_TRUE(WIFEXITED(Status));
+  EXPECT_EQ(WEXITSTATUS(Status), EACCES);
+  EXPECT_EQ(ReadBytes(Path), Old);
+  EXPECT_EQ(FileNames(Folder), std::set<std::string>{"Lorvanta.ini"});
+}
+
+TEST_F(ProfileFileTest, FolderInTheFilesPlaceIsNotReplaced) {
   std::filesystem::create_directory(PathOf("Lorvanta.ini"));
   EXPECT_EQ(WriteProfileString(PathOf("Lorvanta.ini"), u"Value", u"RefValue", u"1"), EISDIR);
   EXPECT_TRUE(std::filesystem::is_directory(PathOf("Lorvanta.ini")));
