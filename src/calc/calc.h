@@ -46,9 +46,9 @@ namespace lorvanta {
 //   "1e-4999" -> 0    "7e29" -> one unit in the last place below the nearest value
 //   "", "-", "1,5" (with '.'), "1e5000", "1.19e4932", "INF" -> EConvertError
 //
-// Never returns an infinity or NaN. Runs with every floating-point exception masked
-// and round to nearest with a 64-bit significand, whatever the caller has set; on
-// return the caller's control word is back and all exception flags are clear.
+// Never returns an infinity or NaN. The extended arithmetic is done in integers, so the
+// result is the same whatever rounding, precision or traps the caller has set, and the
+// call raises no floating-point flag and leaves the caller's control words as they are.
 // Raises EConvertError with "'<Text>' は浮動小数点数ではありません", Text whole.
 long double ParseDecimal(std::u16string_view Text, const TFormatSettings& Settings);
 

@@ -1,10 +1,9 @@
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "calc/calc.h"
-#include "calc/power_tables.h"
-#include "platform/fp_environment.h"
+#include "calc/extended_arithmetic.h"
 
 namespace lorvanta {
 namespace {
@@ -14,7 +13,9 @@ constexpr std::int16_t kInfinityExponent = 32767;
 constexpr std::int16_t kNanExponent = -32768;
 // floor(E2 * 19728 / 65536) estimates floor(E2 * log10 2): 19728 / 65536 = 0.30102539...
 constexpr int kLog10Of2Times65536 = 19728;
-constexpr long double kTenTo18 = 1e18L;
+constexpr std::uint64_t kTenTo18 = 1000000000000000000;
+constexpr extended::Value kOne = extended::FromInteger(1);
+constexpr extended::Value kTen = extended::FromInteger(10);
 
 // The decimal form of a value: magnitude 0.d1d2d3... * 10^Exponent.
 struct TDecimalForm {
@@ -25,32 +26,46 @@ struct TDecimalForm {
 };
 
 TDecimalForm ToDecimalForm(double Value, int Precision) {
+  // Read from the bits, and computed in integers: no floating-point flag is raised.
+  std::uint64_t Bits;
+  std::memcpy(&Bits, &Value, sizeof Bits);
+  const std::uint64_t Fraction = Bits & ((std::uint64_t{1} << 52) - 1);
+  const auto BiasedExponent = static_cast<int>((Bits >> 52) & 0x7FF);
   TDecimalForm Form;
-  if (Value == 0.0) return Form;
-  if (std::isnan(Value)) {
-    Form.Exponent = kNanExponent;
-    return Form;
-  }
-  Form.Negative = std::signbit(Value);
-  if (std::isinf(Value)) {
+  if (BiasedExponent == 0 && Fraction == 0) return Form;
+  if (BiasedExponent == 0x7FF) {
+    if (Fraction != 0) {
+      Form.Exponent = kNanExponent;
+      return Form;
+    }
+    Form.Negative = (Bits >> 63) != 0;
     Form.Exponent = kInfinityExponent;
     return Form;
   }
+  Form.Negative = (Bits >> 63) != 0;
 
-  const long double Magnitude = std::fabs(static_cast<long double>(Value));
-  const int E2 = std::ilogb(Value);  // exact for subnormal doubles too
+  // A double converts exactly; a subnormal one becomes a normal extended value.
+  const extended::Value Magnitude = extended::Normalized(
+      BiasedExponent == 0 ? extended::Value{Fraction, -1074} : extended::Value{Fraction | (std::uint64_t{1} << 52), BiasedExponent - 1075});
+  const int E2 = Magnitude.Exponent + 63;
   int E = ((E2 * kLog10Of2Times65536) >> 16) + 1;
-  if (Magnitude < ScaleByPowerOfTen(1.0L, E - 1)) --E;
+  bool Overflow = false;  // the scaled magnitudes stay far inside the range
+  if (extended::Less(Magnitude, extended::ScaleByPowerOfTen(kOne, E - 1, Overflow))) --E;
 
-  long double X = std::rint(ScaleByPowerOfTen(Magnitude, kRawDigits - E));
+  std::uint64_t X = extended::RoundToInteger(extended::ScaleByPowerOfTen(Magnitude, kRawDigits - E, Overflow));
   if (X >= kTenTo18) {
     // E was one too low (or the magnitude rounded up to 10^18): one more rounding.
-    X = X / 10.0L;
+    X = extended::RoundToInteger(extended::Divide(extended::FromInteger(X), kTen, Overflow));
     ++E;
   }
-  auto S = static_cast<std::uint64_t>(std::rint(X));
+  // The 18 digits of S = X, as two independent runs of nine.
   char16_t Raw[kRawDigits];
-  for (int I = kRawDigits - 1; I >= 0; --I, S /= 10) Raw[I] = static_cast<char16_t>(u'0' + S % 10);
+  auto High = static_cast<std::uint32_t>(X / 1000000000);
+  auto Low = static_cast<std::uint32_t>(X % 1000000000);
+  for (int I = 8; I >= 0; --I, High /= 10, Low /= 10) {
+    Raw[I] = static_cast<char16_t>(u'0' + High % 10);
+    Raw[I + 9] = static_cast<char16_t>(u'0' + Low % 10);
+  }
 
   int Count = kRawDigits;
   if (Precision < kRawDigits) {
@@ -77,8 +92,25 @@ TDecimalForm ToDecimalForm(double Value, int Precision) {
   return Form;
 }
 
+// The text in place: sign, 18 digits, separator, "E-" and four exponent digits at most.
+class TextBuffer {
+public:
+  void operator+=(char16_t C) { text_[size_++] = C; }
+  void operator+=(std::u16string_view Part) {
+    for (const char16_t C : Part) text_[size_++] = C;
+  }
+  void append(std::size_t Count, char16_t C) {
+    for (; Count > 0; --Count) text_[size_++] = C;
+  }
+  std::u16string Text() const { return {text_, size_}; }
+
+private:
+  char16_t text_[26];
+  std::size_t size_ = 0;
+};
+
 std::u16string ToText(const TDecimalForm& Form, int Precision, int ExponentWidth, char16_t Separator) {
-  std::u16string Text;
+  TextBuffer Text;
   if (Form.Exponent == kInfinityExponent) return Form.Negative ? u"-INF" : u"INF";
   if (Form.Exponent == kNanExponent) return u"NAN";
   if (Form.Negative) Text += u'-';
@@ -121,14 +153,13 @@ std::u16string ToText(const TDecimalForm& Form, int Precision, int ExponentWidth
       Text += Digits;
     }
   }
-  return Text;
+  return Text.Text();
 }
 
 }  // namespace
 
 std::u16string FormatGeneral(double Value, int Precision, int ExponentDigits, const TFormatSettings& Settings) {
   const char16_t Separator = Settings.DecimalSeparator;
-  const ScopedCalculationFpEnvironment Environment;
   const int P = std::clamp(Precision, 2, kRawDigits);
   const int W = ExponentDigits >= 0 && ExponentDigits <= 4 ? ExponentDigits : 0;
   return ToText(ToDecimalForm(Value, P), P, W, Separator);

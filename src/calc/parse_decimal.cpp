@@ -1,9 +1,7 @@
-#include <cmath>
 #include <cstdint>
 
 #include "calc/calc.h"
-#include "calc/power_tables.h"
-#include "platform/fp_environment.h"
+#include "calc/extended_arithmetic.h"
 
 namespace lorvanta {
 namespace {
@@ -15,6 +13,10 @@ constexpr int kExponentReadLimit = 500;
 constexpr std::int64_t kZeroDecimalExponent = -5120;
 
 constexpr char16_t kBlank = u' ';
+
+// 19 digits stay below 10^19 < 2^64.
+constexpr std::int64_t kExactDigits = 19;
+constexpr extended::Value kTen = extended::FromInteger(10);
 
 bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
 
@@ -31,7 +33,8 @@ bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
 
 long double ParseDecimal(std::u16string_view Text, const TFormatSettings& Settings) {
   const char16_t Separator = Settings.DecimalSeparator;
-  const ScopedCalculationFpEnvironment Environment;
+  // The arithmetic is done in integers: no floating-point instruction runs, so the
+  // caller's environment and flags stay as they are.
 
   // The text ends at its end or at its first NUL; At() gives 0 for both.
   std::size_t I = 0;
@@ -41,20 +44,28 @@ long double ParseDecimal(std::u16string_view Text, const TFormatSettings& Settin
   const bool Negative = At(I) == u'-';
   if (At(I) == u'-' || At(I) == u'+') ++I;
 
-  long double V = 0.0L;
+  // V = V * 10 + digit is exact in 64-bit integers for the first 19 digits; after them
+  // each of the two operations is rounded.
+  std::uint64_t Leading = 0;
+  extended::Value V;
+  bool Overflow = false;
   std::int64_t Digits = 0;
   std::int64_t FractionDigits = 0;
-  for (; IsDigit(At(I)); ++I, ++Digits) {
-    V = V * 10.0L;
-    V = V + static_cast<long double>(At(I) - u'0');
-  }
-  if (At(I) == Separator && Separator != u'\0') {
-    for (++I; IsDigit(At(I)); ++I, ++Digits, ++FractionDigits) {
-      V = V * 10.0L;
-      V = V + static_cast<long double>(At(I) - u'0');
+  auto Take = [&](char16_t Digit) {
+    const auto D = static_cast<unsigned>(Digit - u'0');
+    if (Digits < kExactDigits) {
+      Leading = Leading * 10 + D;
+      return;
     }
+    if (Digits == kExactDigits) V = extended::FromInteger(Leading);
+    V = extended::AddDigit(extended::Multiply(V, kTen, Overflow), D, Overflow);
+  };
+  for (; IsDigit(At(I)); ++I, ++Digits) Take(At(I));
+  if (At(I) == Separator && Separator != u'\0') {
+    for (++I; IsDigit(At(I)); ++I, ++Digits, ++FractionDigits) Take(At(I));
   }
   if (Digits == 0) ThrowNotANumber(Text);
+  if (Digits <= kExactDigits) V = extended::FromInteger(Leading);
 
   int Exponent = 0;
   if (At(I) == u'E' || At(I) == u'e') {
@@ -71,17 +82,15 @@ long double ParseDecimal(std::u16string_view Text, const TFormatSettings& Settin
   while (At(I) == kBlank) ++I;
   if (At(I) != u'\0') ThrowNotANumber(Text);
 
-  // Overflow makes the value infinite, and no later step makes it finite again, so one
-  // test after the digits and one after the scaling catch every overflowing operation.
-  if (std::isinf(V)) ThrowNotANumber(Text);
   const std::int64_t K = Exponent - FractionDigits;
   if (K <= kZeroDecimalExponent) {
-    V = 0.0L;
+    V = {};
   } else if (K != 0) {
-    V = ScaleByPowerOfTen(V, static_cast<int>(K));
-    if (std::isinf(V)) ThrowNotANumber(Text);
+    V = extended::ScaleByPowerOfTen(V, static_cast<int>(K), Overflow);
   }
-  return Negative ? -V : V;
+  // An overflow anywhere fails, even where the scaling would have come back into range.
+  if (Overflow) ThrowNotANumber(Text);
+  return extended::ToLongDouble(V, Negative);
 }
 
 }  // namespace lorvanta

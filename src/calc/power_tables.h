@@ -81,23 +81,3 @@ inline constexpr long double kLarge[9] = {
 };
 
 }  // namespace lorvanta::power_tables
-
-namespace lorvanta {
-
-// V scaled by 10^K: multiplied for K > 0, divided for K < 0, by up to three table
-// factors in this order, each step rounded: 10^(M mod 32), 10^(32 ((M div 32) mod 16)),
-// 10^(512 (M div 512)), M = |K|, M below 5120.
-inline long double ScaleByPowerOfTen(long double V, int K) noexcept {
-  const int M = K < 0 ? -K : K;
-  const long double Small = power_tables::kSmall[M % 32];
-  V = K < 0 ? V / Small : V * Small;
-  if (const int J = (M / 32) % 16; J != 0) {
-    V = K < 0 ? V / power_tables::kMedium[J - 1] : V * power_tables::kMedium[J - 1];
-  }
-  if (const int J = M / 512; J != 0) {
-    V = K < 0 ? V / power_tables::kLarge[J - 1] : V * power_tables::kLarge[J - 1];
-  }
-  return V;
-}
-
-}  // namespace lorvanta
