@@ -2,6 +2,7 @@
 // settings from the locale, which keystrokes make characters, and the close request.
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <stdexcept>
 
@@ -136,7 +137,9 @@ private slots:
     QFETCH(Source, Decimal);
     QFETCH(Source, Thousand);
     const QByteArray Compiled = qgetenv("LOCALE_DIR");
-    if (Locale.startsWith("de_") && Compiled.isEmpty()) QSKIP("no compiled test locale (LOCALE_DIR)");
+    if (Locale.startsWith("de_") && !QFileInfo::exists(QString::fromLocal8Bit(Compiled + "/" + Locale))) {
+      QSKIP("no compiled test locale in LOCALE_DIR");
+    }
     const ScopedEnvironment Path("LOCPATH", Compiled);
     const ScopedEnvironment All("LC_ALL", Locale);
     const SystemLocaleSource Source;

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Measures, in one X session (Xvfb with openbox), the time from a process's start until
+# its window is mapped and its peak memory up to then, for lorvanta and for the two
+# yardsticks of the same size (bare_window: empty; text_window: one line of Japanese
+# text), and prints the medians of RUNS interleaved runs and lorvanta's ratios to them.
+#
+#   bench/startup/measure.sh BUILD_DIR [RUNS]      (BUILD_DIR e.g. build/release, RUNS 21)
+#
+# BUILD_DIR must hold the targets lorvanta, bare_window, text_window and startup_probe.
+# The programs are stopped by a signal once mapped, so lorvanta never stores its settings.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(realpath "$1")
+runs=${2:-21}
+find_program() { find "$build" -name "$1" -type f -perm -u+x | head -n1; }
+probe=$(find_program startup_probe)
+programs=("$(find_program bare_window)" "$(find_program text_window)" "$build/src/app/lorvanta")
+for p in "$probe" "${programs[@]}"; do
+  [ -x "$p" ] || { echo "missing in $build: startup_probe, bare_window, text_window or lorvanta" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$root/tests/e2e/with-x-session.sh" bash -c '
+  set -euo pipefail
+  probe=$1 runs=$2 out=$3
+  shift 3
+  for p in "$@"; do "$probe" "$p" >/dev/null; done   # warm the caches
+  for ((i = 0; i < runs; i++)); do
+    for p in "$@"; do "$probe" "$p" >>"$out/$(basename "$p")"; done
+  done' _ "$probe" "$runs" "$work" "${programs[@]}" 2> >(grep -v XDG_RUNTIME_DIR >&2)
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+echo "medians of $runs runs each"
+printf '%-12s %10s %10s %14s\n' program "mapped ms" "peak kB" "lorvanta/this"
+lv_ms=$(cut -d' ' -f1 "$work/lorvanta" | median)
+lv_kb=$(cut -d' ' -f2 "$work/lorvanta" | median)
+for name in bare_window text_window lorvanta; do
+  ms=$(cut -d' ' -f1 "$work/$name" | median)
+  kb=$(cut -d' ' -f2 "$work/$name" | median)
+  awk -v n="$name" -v ms="$ms" -v kb="$kb" -v lms="$lv_ms" -v lkb="$lv_kb" \
+    'BEGIN { printf "%-12s %10.1f %10d   %5.2f %5.2f\n", n, ms, kb, lms / ms, lkb / kb }'
+done
