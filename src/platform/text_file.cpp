@@ -20,9 +20,12 @@ namespace {
 
 thread_local int PendingCode = 0;
 
-// The run-time's code for a file that was never opened.
+// The run-time's codes for a path that cannot name a file, a file that is not open and
+// an output that cannot be opened; the system's for a character no name may hold.
+constexpr int InvalidFileNameCode = 3;
 constexpr int FileNotOpenCode = 103;
-constexpr int InvalidNameCode = 123;
+constexpr int FileNotOpenForOutputCode = 105;
+constexpr int InvalidNameCharacterCode = 123;
 constexpr std::size_t MaxPathLength = 259;
 
 void Fail(int Code) { PendingCode = Code; }
@@ -130,7 +133,7 @@ void TextFile::Assign(std::u16string_view Path) {
 void TextFile::Rewrite() {
   Release();
   if (path_.size() > MaxPathLength || StartsWithDriveLetter(path_)) return Fail(InvalidFileNameCode);
-  if (HoldsUnpairedSurrogate(path_)) return Fail(InvalidNameCode);
+  if (HoldsUnpairedSurrogate(path_)) return Fail(InvalidNameCharacterCode);
 
   struct stat Info {};
   if (path_.empty()) {

@@ -36,11 +36,6 @@
 
 namespace lorvanta {
 
-// The run-time's codes for a path that cannot name a file and for an output that
-// cannot be opened.
-inline constexpr int InvalidFileNameCode = 3;
-inline constexpr int FileNotOpenForOutputCode = 105;
-
 // The I/O error code for an errno value of a failed file operation; the codes are the
 // Windows system error numbers of the same situations:
 //   ENOENT, ENOTDIR                        3   a folder on the path is missing

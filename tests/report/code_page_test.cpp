@@ -95,6 +95,7 @@ struct ConversionCase {
   int CodePage;
   const char* Hex;
 };
+void PrintTo(const ConversionCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class ToCodePageTest : public ::testing::TestWithParam<ConversionCase> {};
 

@@ -40,6 +40,7 @@ struct WrittenReport {
   std::u16string Path = u"Shift.txt";
   std::string EarlierContent = "";
 };
+void PrintTo(const WrittenReport& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class ReportBytesTest : public ::testing::TestWithParam<WrittenReport> {};
 
@@ -154,6 +155,7 @@ struct ReplacementStepFailure {
   int Nth;
   std::u16string Message;
 };
+void PrintTo(const ReplacementStepFailure& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class ReplacementStepFailureTest : public ::testing::TestWithParam<ReplacementStepFailure> {};
 
@@ -196,6 +198,7 @@ struct DeviceOpenFailure {
   int Errno;
   std::u16string Message;
 };
+void PrintTo(const DeviceOpenFailure& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class DeviceOpenFailureTest : public ::testing::TestWithParam<DeviceOpenFailure> {};
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "files/report.h"
+#include "platform/exception.h"
 
 namespace lorvanta::testing {
 namespace {
@@ -108,11 +109,15 @@ const std::vector<SaveFailure>& SaveFailures() {
          WriteWholeFile(Folder / "Shift.txt", OldReport);
          SaveSituation Situation = InFolder(Folder, "Shift.txt");
          Situation.Enter = [Name = Folder / "warm-up.txt"] {
-           // A save first, which the undefined-behaviour checker of a sanitized build
-           // needs: it learns the dynamic types it checks through a pipe, which it
-           // cannot open once no descriptor is left.
+           // A save that succeeds and one that fails first, which the undefined-behaviour
+           // checker of a sanitized build needs: it learns the dynamic types it checks
+           // through a pipe, which it cannot open once no descriptor is left.
            WriteReport(Utf16(Name), {});
            ::unlink(Name.c_str());
+           try {
+             WriteReport(u"d:\\warm-up", {});
+           } catch (const EInOutError&) {
+           }
            rlimit Old{};
            ::getrlimit(RLIMIT_NOFILE, &Old);
            // The lowest free descriptor becomes the first one not allowed.

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -51,6 +52,7 @@ struct SaveFailure {
 };
 
 const std::vector<SaveFailure>& SaveFailures();
+inline void PrintTo(const SaveFailure& Failure, std::ostream* Out) { *Out << Failure.Name; }
 
 // The old report that a failed save must leave as it is.
 inline const std::string OldReport = "an earlier report\r\n";

@@ -27,6 +27,7 @@ struct Buffering {
   std::vector<std::string> Pieces;
   std::vector<std::size_t> WriteSizes;
 };
+void PrintTo(const Buffering& Case, std::ostream* Out) { *Out << Case.Name; }
 
 class BufferingTest : public ::testing::TestWithParam<Buffering> {};
 
