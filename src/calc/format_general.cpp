@@ -58,8 +58,8 @@ TDecimalForm ToDecimalForm(double Value, int Precision) {
     X = extended::RoundToInteger(extended::Divide(extended::FromInteger(X), kTen, Overflow));
     ++E;
   }
-  // The 18 digits of S = X, as two independent runs of nine.
-  char16_t Raw[kRawDigits];
+  // The 18 digits of S = X, as two independent runs of nine, written where they stay.
+  char16_t* const Raw = Form.Digits;
   auto High = static_cast<std::uint32_t>(X / 1000000000);
   auto Low = static_cast<std::uint32_t>(X % 1000000000);
   for (int I = 8; I >= 0; --I, High /= 10, Low /= 10) {
@@ -88,7 +88,6 @@ TDecimalForm ToDecimalForm(double Value, int Precision) {
 
   Form.Exponent = static_cast<std::int16_t>(E);
   Form.DigitCount = Count;
-  std::copy(Raw, Raw + Count, Form.Digits);
   return Form;
 }
 
