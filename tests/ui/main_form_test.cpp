@@ -3,12 +3,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QScreen>
 #include <memory>
 
+#include "files/settings_file.h"
 #include "support.h"
 #include "ui/main_form.h"
 
@@ -88,6 +90,10 @@ private slots:
     test::ChangeLocale(u".", u",");
   }
 
+  // No settings file beside the test program: the window starts as on a first run, with
+  // the settings' defaults in place of the design texts 37.8 and 150.2.
+  void initTestCase() { QFile::remove(QString::fromStdString(SettingsPath())); }
+
   void Controls_data() {
     QTest::addColumn<QString>("Class");
     QTest::addColumn<QString>("Parent");
@@ -105,7 +111,7 @@ private slots:
     Row("Label5", "lorvanta::TLabel", "GroupBox1", {352, 104, 32, 19}, u"ppm");
     Row("Label7", "lorvanta::TLabel", "GroupBox1", {424, 34, 35, 19}, u"MHz");
     Row("RefOmega0Edit", "lorvanta::TEdit", "GroupBox1", {272, 28, 145, 27}, u"150.0");
-    Row("RefValueEdit", "lorvanta::TEdit", "GroupBox1", {320, 60, 105, 27}, u"37.8");
+    Row("RefValueEdit", "lorvanta::TEdit", "GroupBox1", {320, 60, 105, 27}, u"0.0");
     Row("RefShiftEdit", "lorvanta::TEdit", "GroupBox1", {224, 96, 121, 27}, u"0.0");
     Row("GroupBox2", "lorvanta::TGroupBox", "MainForm", {0, 137, 492, 136}, u" 測定の情報 ");
     Row("Label6", "lorvanta::TLabel", "GroupBox2", {16, 32, 193, 19}, u"測定時の中心周波数 = ");
@@ -113,7 +119,7 @@ private slots:
     Row("Label9", "lorvanta::TLabel", "GroupBox2", {16, 96, 218, 19}, u"測定中心の化学シフト値 = ");
     Row("Label10", "lorvanta::TLabel", "GroupBox2", {360, 96, 32, 19}, u"ppm");
     Row("Label11", "lorvanta::TLabel", "GroupBox2", {296, 64, 98, 16}, u"RTNで計算！");
-    Row("ObsOmega0Edit", "lorvanta::TEdit", "GroupBox2", {208, 30, 145, 27}, u"150.2");
+    Row("ObsOmega0Edit", "lorvanta::TEdit", "GroupBox2", {208, 30, 145, 27}, u"150.0");
     Row("CenterPPMEdit", "lorvanta::TEdit", "GroupBox2", {232, 94, 121, 27}, u"");
     Row("GroupBox3", "lorvanta::TGroupBox", "MainForm", {0, 279, 485, 58}, u"テキスト出力");
     Row("Label12", "lorvanta::TLabel", "GroupBox3", {16, 24, 98, 19}, u"ファイル名 =");
