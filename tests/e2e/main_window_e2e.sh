@@ -18,10 +18,14 @@ trap 'if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$work"
 cp "$program" "$work/lorvanta"
 cd "$work"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  cat "$work/stderr" >&2
+  exit 1
+}
 expect() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
 
-./lorvanta & pid=$!
+./lorvanta 2>"$work/stderr" & pid=$!
 win=$(xs_find_window lorvanta)
 [ -n "$win" ] || fail "no window of class lorvanta"
 expect caption "$(xdotool getwindowname "$win")" "Lorvanta (Ver. 2) 20230224"
@@ -79,5 +83,8 @@ for _ in $(seq 30); do xdotool search --onlyvisible --name '^lorvanta$' >/dev/nu
 expect "result after a failure" "$(text_of CenterPPMEdit)" "1295.5"
 
 xs_close "$win"
-xs_wait_exit "$pid" 10 || fail "the process lives on after the close"
+status=0
+xs_wait_exit "$pid" 10 || status=$?
+[ "$status" -ne 124 ] || fail "the process lives on after the close"
+[ "$status" -eq 0 ] || fail "the process ended with status $status"
 echo "PASS"

@@ -8,7 +8,8 @@
 #   xs_type TEXT                  types TEXT into the focused window, key by key
 #   xs_key KEY...                 presses keys by X keysym name: Return, BackSpace, ctrl+v
 #   xs_close WINDOW               the window manager's close, as the title bar's X button
-#   xs_wait_exit PID [SECONDS]    waits for a process to end (default 10 s); fails if it lives on
+#   xs_wait_exit PID [SECONDS]    waits for a child process to end (default 10 s) and returns
+#                                 its exit status; 124 when it lives on
 #   xs_outer_size WINDOW          prints "WIDTHxHEIGHT" of the window with its frame
 #   xs_screenshot FILE [WINDOW]   saves the whole screen, or one window with its frame, as FILE
 
@@ -40,12 +41,16 @@ xs_close() {
 }
 
 xs_wait_exit() {
-  local pid=$1 seconds=${2:-10} i
+  local pid=$1 seconds=${2:-10} i status
   for ((i = 0; i < seconds * 10; i++)); do
-    kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
+    if ! kill -0 "$pid" 2>/dev/null; then
+      status=0
+      wait "$pid" 2>/dev/null || status=$?
+      return "$status"
+    fi
     sleep 0.1
   done
-  return 1
+  return 124
 }
 
 # The client size from xwininfo plus the frame the window manager reports.
