@@ -184,6 +184,8 @@ struct ParseFamily {
   int Count;
 };
 
+void PrintTo(const ParseFamily& Family, std::ostream* Out) { *Out << Family.Name; }
+
 class ParseDecimalDifferential : public ::testing::TestWithParam<ParseFamily> {};
 
 TEST_P(ParseDecimalDifferential, AgreesWithReferenceModel) {
@@ -315,6 +317,8 @@ struct FormatFamily {
   std::function<FormatInput(Random&)> Generate;
   int Count;
 };
+
+void PrintTo(const FormatFamily& Family, std::ostream* Out) { *Out << Family.Name; }
 
 class FormatGeneralDifferential : public ::testing::TestWithParam<FormatFamily> {};
 
@@ -449,6 +453,8 @@ struct CenterFamily {
   std::function<CenterInput(Random&)> Generate;
   int Count;
 };
+
+void PrintTo(const CenterFamily& Family, std::ostream* Out) { *Out << Family.Name; }
 
 class CenterPPMDifferential : public ::testing::TestWithParam<CenterFamily> {};
 

@@ -35,6 +35,8 @@ struct RoundingCase {
   bool Overflow;
 };
 
+void PrintTo(const RoundingCase& Case, std::ostream* Out) { *Out << Case.What; }
+
 class RoundToExtendedTest : public ::testing::TestWithParam<RoundingCase> {};
 
 TEST_P(RoundToExtendedTest, RoundsToNearestEven) {
@@ -73,6 +75,8 @@ struct DoubleRoundingCase {
   double Expected;
   bool Overflow;
 };
+
+void PrintTo(const DoubleRoundingCase& Case, std::ostream* Out) { *Out << Case.What; }
 
 class RoundToDoubleTest : public ::testing::TestWithParam<DoubleRoundingCase> {};
 
@@ -149,6 +153,8 @@ struct ReadingCase {
   std::optional<long double> Expected;
 };
 
+void PrintTo(const ReadingCase& Case, std::ostream* Out) { *Out << Case.What; }
+
 class ReferenceParseDecimalTest : public ::testing::TestWithParam<ReadingCase> {};
 
 TEST_P(ReferenceParseDecimalTest, ReadsTheWorkedExamples) {
@@ -189,6 +195,8 @@ struct WritingCase {
   int Precision;
   std::u16string Expected;
 };
+
+void PrintTo(const WritingCase& Case, std::ostream* Out) { *Out << std::hexfloat << Case.Value << " precision " << Case.Precision; }
 
 class ReferenceFormatGeneralTest : public ::testing::TestWithParam<WritingCase> {};
 
