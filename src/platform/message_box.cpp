@@ -4,13 +4,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QPaintEvent>
 #include <QShowEvent>
 
 namespace lorvanta {
 namespace {
 
-// Centres itself once its size is known, just before it first appears, and again when
-// the window manager's frame turns out to be another size than assumed.
+// Centres itself once its size is known, just before it first appears, and again once
+// the window manager's frame is known, which on X11 is only after the box is mapped.
 class CentredOnScreenBox final : public QMessageBox {
 public:
   using QMessageBox::QMessageBox;
@@ -20,9 +21,9 @@ protected:
     QMessageBox::showEvent(Event);
     Centre();
   }
-  void moveEvent(QMoveEvent* Event) override {
-    QMessageBox::moveEvent(Event);
+  void paintEvent(QPaintEvent* Event) override {
     Centre();
+    QMessageBox::paintEvent(Event);
   }
 
 private:
