@@ -58,7 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   fuzz::CheckEnvironment(kTarget, Caller, fuzz::TakeBack(), Data, Size);
 
   const std::string Shown = "text \"" + fuzz::Printable(Got) + "\"";
-  if (Got.size() > 25) fuzz::Fail(kTarget, Shown + " longer than 25 characters", Data, Size);
+  // Sign, 18 digits, separator, "E-" and three exponent digits make 25; only a least
+  // exponent width of 4 can add a fourth digit.
+  const std::size_t Longest = ExponentDigits == 4 ? 26 : 25;
+  if (Got.size() > Longest) fuzz::Fail(kTarget, Shown + " longer than " + std::to_string(Longest) + " characters", Data, Size);
   if (!IsGeneralFormatText(Got, Settings.DecimalSeparator)) fuzz::Fail(kTarget, Shown + " outside the format's grammar", Data, Size);
   if (Got != Expected) fuzz::Fail(kTarget, Shown + ", the model writes \"" + fuzz::Printable(Expected) + "\"", Data, Size);
   return 0;
