@@ -40,8 +40,12 @@ public:
   bool RunHandler(const std::function<void()>& Handler) noexcept;
 
 protected:
-  // A change of the application's locale (QEvent::LocaleChange) rebuilds the number
-  // format settings whole from the locale, so the next calculation uses them.
+  // A change of the application's locale rebuilds the number format settings whole from
+  // the locale, so the next calculation uses them. The change is QEvent::LocaleChange
+  // arriving at the application object: Qt's platform plugins send it where the system
+  // reports new regional settings. Linux desktops report none to running programs (the
+  // locale comes from the environment the process started with), so there the
+  // settings change only when something in the process sends that event.
   bool event(QEvent* Event) override;
 
 private:
