@@ -171,19 +171,18 @@ private slots:
   void Fonts_data() {
     QTest::addColumn<int>("PixelSize");
     QTest::addColumn<bool>("Bold");
-    QTest::addColumn<QColor>("Colour");
-    const QColor Text = QApplication::palette().color(QPalette::WindowText);  // anything but red
-    QTest::newRow("MainForm") << 12 << false << Text;
+    QTest::addColumn<bool>("Red");
+    QTest::newRow("MainForm") << 12 << false << false;
     for (const char* Name : {"GroupBox1", "GroupBox2", "GroupBox3", "Label1", "Label6", "Label12", "RefOmega0Edit",
                              "CenterPPMEdit", "FnameEdit", "SaveBTN"}) {
-      QTest::newRow(Name) << 19 << false << Text;
+      QTest::newRow(Name) << 19 << false << false;
     }
-    QTest::newRow("Label11") << 16 << true << QColor(Qt::red);
+    QTest::newRow("Label11") << 16 << true << true;
   }
   void Fonts() {
     QFETCH(int, PixelSize);
     QFETCH(bool, Bold);
-    QFETCH(QColor, Colour);
+    QFETCH(bool, Red);
     const QString Name = QString::fromLatin1(QTest::currentDataTag());
     QWidget* Control = Name == u"MainForm" ? Form.get() : Form->findChild<QWidget*>(Name);
     QVERIFY(Control);
@@ -194,7 +193,7 @@ private slots:
     QVERIFY2(Font.family() == QStringLiteral(u"ＭＳ Ｐゴシック") || Font.family() == QStringLiteral(u"IPAPGothic"),
              qPrintable(Font.family()));
     const QColor Shown = Control->palette().color(QPalette::Active, Control->foregroundRole());
-    QVERIFY2(Colour == Qt::red ? Shown == Colour : Shown != QColor(Qt::red), qPrintable(Shown.name()));
+    QCOMPARE(Shown == QColor(Qt::red), Red);
   }
 
   void TabOrder() {
