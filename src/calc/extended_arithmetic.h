@@ -9,9 +9,11 @@
 //
 //   Multiply({0xA000000000000000, -60}, {0xA000000000000000, -60})   // 10 * 10
 //       == {0xC800000000000000, -57}                                   // 100
-//   Divide(One, Ten) == {0xCCCCCCCCCCCCCCCD, -67}    // 0.1, rounded up at the 65th bit
+//   Divide(One, kSmallFactors[1]) == {0xCCCCCCCCCCCCCCCD, -67}   // 0.1, rounded up at the 65th bit
 
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -72,31 +74,58 @@ inline Value Multiply(Value X, Value Y, bool& Overflow) noexcept {
   return Round(static_cast<unsigned __int128>(X.Significand) * Y.Significand, X.Exponent + Y.Exponent, false, Overflow);
 }
 
-// The 64-bit quotient and remainder of High:Low / Divisor, for High below Divisor: one
-// divq, where the compiler would call a general 128-bit division.
-inline std::uint64_t DivideWide(std::uint64_t High, std::uint64_t Low, std::uint64_t Divisor,
-                                std::uint64_t& Remainder) noexcept {
-  std::uint64_t Quotient;
-  asm("divq %[Divisor]" : "=a"(Quotient), "=d"(Remainder) : "a"(Low), "d"(High), [Divisor] "r"(Divisor) : "cc");
-  return Quotient;
+// A table factor and its reciprocal floor((2^128 - 1) / Significand) - 2^64, with which
+// dividing by it takes two multiplications instead of a divide instruction.
+struct Divisor {
+  Value Factor;
+  std::uint64_t Reciprocal = 0;
+};
+
+// A positive finite long double, such as a table entry.
+inline constexpr Value FromLongDouble(long double X) noexcept {
+  struct Parts {
+    std::uint64_t Significand;
+    std::uint16_t SignExponent;
+  };
+  const auto P = std::bit_cast<Parts>(X);
+  const int Biased = P.SignExponent & 0x7FFF;
+  return {P.Significand, (Biased == 0 ? 1 : Biased) - 16383 - 63};
 }
 
-// Divisor normal.
-inline Value Divide(Value Dividend, Value Divisor, bool& Overflow) noexcept {
+// X normal.
+inline constexpr Divisor ToDivisor(long double X) noexcept {
+  const Value Factor = FromLongDouble(X);
+  return {Factor, static_cast<std::uint64_t>(~static_cast<unsigned __int128>(0) / Factor.Significand)};
+}
+
+inline Value Divide(Value Dividend, const Divisor& By, bool& Overflow) noexcept {
   Dividend = Normalized(Dividend);
   if (Dividend.Significand == 0) return {};
-  // A quotient of exactly 64 bits, then one more bit and the rest of the remainder.
-  const bool Larger = Dividend.Significand >= Divisor.Significand;
+  const std::uint64_t D = By.Factor.Significand;
+  // A quotient of exactly 64 bits from High:Low / D, High below D ...
+  const bool Larger = Dividend.Significand >= D;
   const int Shift = Larger ? 63 : 64;
   const std::uint64_t High = Larger ? Dividend.Significand >> 1 : Dividend.Significand;
   const std::uint64_t Low = Larger ? Dividend.Significand << 63 : 0;
-  std::uint64_t Remainder;
-  const std::uint64_t Quotient = DivideWide(High, Low, Divisor.Significand, Remainder);
+  // ... by Moller and Granlund, "Improved division by invariant integers", algorithm 4.
+  const unsigned __int128 Estimate =
+      static_cast<unsigned __int128>(By.Reciprocal) * High + ((static_cast<unsigned __int128>(High) << 64) | Low);
+  auto Quotient = static_cast<std::uint64_t>(Estimate >> 64) + 1;
+  std::uint64_t Remainder = Low - Quotient * D;
+  if (Remainder > static_cast<std::uint64_t>(Estimate)) {
+    --Quotient;
+    Remainder += D;
+  }
+  if (Remainder >= D) {
+    ++Quotient;
+    Remainder -= D;
+  }
+  // ... then one more bit and the rest of the remainder.
   const unsigned __int128 Twice = static_cast<unsigned __int128>(Remainder) * 2;
-  const bool NextBit = Twice >= Divisor.Significand;
-  const bool Sticky = Twice != (NextBit ? static_cast<unsigned __int128>(Divisor.Significand) : 0);
+  const bool NextBit = Twice >= D;
+  const bool Sticky = Twice != (NextBit ? static_cast<unsigned __int128>(D) : 0);
   return Round((static_cast<unsigned __int128>(Quotient) << 1) | (NextBit ? 1 : 0),
-               Dividend.Exponent - Divisor.Exponent - Shift - 1, Sticky, Overflow);
+               Dividend.Exponent - By.Factor.Exponent - Shift - 1, Sticky, Overflow);
 }
 
 inline constexpr Value FromInteger(std::uint64_t N) noexcept { return Normalized({N, 0}); }
@@ -107,18 +136,6 @@ inline Value AddDigit(Value X, unsigned N, bool& Overflow) noexcept {
   const unsigned __int128 Integer = X.Exponent >= 0 ? static_cast<unsigned __int128>(X.Significand) << X.Exponent
                                                     : X.Significand >> -X.Exponent;
   return Round(Integer + N, 0, false, Overflow);
-}
-
-// A positive finite long double, such as a table entry.
-inline Value FromLongDouble(long double X) noexcept {
-  std::uint64_t Significand;
-  std::uint16_t SignExponent;
-  unsigned char Bytes[sizeof X];
-  std::memcpy(Bytes, &X, sizeof X);
-  std::memcpy(&Significand, Bytes, 8);
-  std::memcpy(&SignExponent, Bytes + 8, 2);
-  const int Biased = SignExponent & 0x7FFF;
-  return {Significand, (Biased == 0 ? 1 : Biased) - 16383 - 63};
 }
 
 // A value as Round gives it, with its sign; a negative zero when Negative and zero.
@@ -154,14 +171,25 @@ inline bool Less(Value X, Value Y) noexcept {
 // V scaled by 10^K: multiplied for K > 0, divided for K < 0, by up to three table
 // factors in this order, each step rounded: 10^(M mod 32), 10^(32 ((M div 32) mod 16)),
 // 10^(512 (M div 512)), M = |K|, M below 5120.
+// The tables' factors, ready for multiplying and dividing.
+template <std::size_t N>
+constexpr std::array<Divisor, N> ToDivisors(const long double (&Powers)[N]) {
+  std::array<Divisor, N> Result{};
+  for (std::size_t I = 0; I < N; ++I) Result[I] = ToDivisor(Powers[I]);
+  return Result;
+}
+inline constexpr auto kSmallFactors = ToDivisors(power_tables::kSmall);
+inline constexpr auto kMediumFactors = ToDivisors(power_tables::kMedium);
+inline constexpr auto kLargeFactors = ToDivisors(power_tables::kLarge);
+
 inline Value ScaleByPowerOfTen(Value V, int K, bool& Overflow) noexcept {
   const int M = K < 0 ? -K : K;
-  auto Step = [&](long double Factor) {
-    V = K < 0 ? Divide(V, FromLongDouble(Factor), Overflow) : Multiply(V, FromLongDouble(Factor), Overflow);
+  auto Step = [&](const Divisor& Factor) {
+    V = K < 0 ? Divide(V, Factor, Overflow) : Multiply(V, Factor.Factor, Overflow);
   };
-  if (M % 32 != 0) Step(power_tables::kSmall[M % 32]);
-  if (const int J = (M / 32) % 16; J != 0) Step(power_tables::kMedium[J - 1]);
-  if (const int J = M / 512; J != 0) Step(power_tables::kLarge[J - 1]);
+  if (M % 32 != 0) Step(kSmallFactors[M % 32]);
+  if (const int J = (M / 32) % 16; J != 0) Step(kMediumFactors[J - 1]);
+  if (const int J = M / 512; J != 0) Step(kLargeFactors[J - 1]);
   return V;
 }
 

@@ -15,7 +15,6 @@ constexpr std::int16_t kNanExponent = -32768;
 constexpr int kLog10Of2Times65536 = 19728;
 constexpr std::uint64_t kTenTo18 = 1000000000000000000;
 constexpr extended::Value kOne = extended::FromInteger(1);
-constexpr extended::Value kTen = extended::FromInteger(10);
 
 // The decimal form of a value: magnitude 0.d1d2d3... * 10^Exponent.
 struct TDecimalForm {
@@ -55,7 +54,7 @@ TDecimalForm ToDecimalForm(double Value, int Precision) {
   std::uint64_t X = extended::RoundToInteger(extended::ScaleByPowerOfTen(Magnitude, kRawDigits - E, Overflow));
   if (X >= kTenTo18) {
     // E was one too low (or the magnitude rounded up to 10^18): one more rounding.
-    X = extended::RoundToInteger(extended::Divide(extended::FromInteger(X), kTen, Overflow));
+    X = extended::RoundToInteger(extended::Divide(extended::FromInteger(X), extended::kSmallFactors[1], Overflow));
     ++E;
   }
   // The 18 digits of S = X, as two independent runs of nine, written where they stay.
