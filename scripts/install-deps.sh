@@ -8,7 +8,7 @@ packages=(
   g++ cmake ninja-build pkgconf
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev
-  xvfb xauth openbox xdotool x11-utils wmctrl imagemagick
+  xvfb xauth openbox xdotool x11-utils wmctrl imagemagick libxcb1-dev locales
   fonts-ipafont-gothic
 )
 
