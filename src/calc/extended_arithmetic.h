@@ -183,13 +183,13 @@ inline constexpr auto kMediumFactors = ToDivisors(power_tables::kMedium);
 inline constexpr auto kLargeFactors = ToDivisors(power_tables::kLarge);
 
 inline Value ScaleByPowerOfTen(Value V, int K, bool& Overflow) noexcept {
-  const int M = K < 0 ? -K : K;
+  const auto M = static_cast<unsigned>(K < 0 ? -K : K);
   auto Step = [&](const Divisor& Factor) {
     V = K < 0 ? Divide(V, Factor, Overflow) : Multiply(V, Factor.Factor, Overflow);
   };
   if (M % 32 != 0) Step(kSmallFactors[M % 32]);
-  if (const int J = (M / 32) % 16; J != 0) Step(kMediumFactors[J - 1]);
-  if (const int J = M / 512; J != 0) Step(kLargeFactors[J - 1]);
+  if (const unsigned J = (M / 32) % 16; J != 0) Step(kMediumFactors[J - 1]);
+  if (const unsigned J = M / 512; J != 0) Step(kLargeFactors[J - 1]);
   return V;
 }
 
