@@ -48,7 +48,7 @@ namespace lorvanta {
 //
 // Never returns an infinity or NaN. The extended arithmetic is done in integers, so the
 // result is the same whatever rounding, precision or traps the caller has set, and the
-// call raises no floating-point flag and leaves the caller's control words as they are.
+// call leaves the caller's control words as they are and every exception flag clear.
 // Raises EConvertError with "'<Text>' は浮動小数点数ではありません", Text whole.
 long double ParseDecimal(std::u16string_view Text, const TFormatSettings& Settings);
 

@@ -2,6 +2,7 @@
 
 #include "calc/calc.h"
 #include "calc/extended_arithmetic.h"
+#include "platform/fp_environment.h"
 
 namespace lorvanta {
 namespace {
@@ -33,8 +34,9 @@ bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
 
 long double ParseDecimal(std::u16string_view Text, const TFormatSettings& Settings) {
   const char16_t Separator = Settings.DecimalSeparator;
-  // The arithmetic is done in integers: no floating-point instruction runs, so the
-  // caller's environment and flags stay as they are.
+  // The arithmetic is done in integers, so no floating-point instruction runs and the
+  // caller's control words stay as they are; the caller's flags are cleared on return.
+  const FpExceptionFlagsClearedOnExit ClearFlags;
 
   // The text ends at its end or at its first NUL; At() gives 0 for both.
   std::size_t I = 0;

@@ -28,6 +28,10 @@ void SetCalculationFpEnvironment() noexcept {
   _mm_setcsr(kCalculationMxcsr);
 }
 
+void ClearFpExceptionFlags() noexcept {
+  if (std::fetestexcept(FE_ALL_EXCEPT) != 0) std::feclearexcept(FE_ALL_EXCEPT);
+}
+
 ScopedCalculationFpEnvironment::ScopedCalculationFpEnvironment() noexcept
     : saved_control_word_(GetX87ControlWord()), saved_mxcsr_(_mm_getcsr()) {
   SetX87ControlWord(kCalculationControlWord);
@@ -37,7 +41,7 @@ ScopedCalculationFpEnvironment::ScopedCalculationFpEnvironment() noexcept
 ScopedCalculationFpEnvironment::~ScopedCalculationFpEnvironment() {
   // Flags first: restoring a control word that unmasks an exception whose flag is
   // still set would raise it at the next x87 instruction.
-  std::feclearexcept(FE_ALL_EXCEPT);
+  ClearFpExceptionFlags();
   SetX87ControlWord(saved_control_word_);
   _mm_setcsr(saved_mxcsr_ & ~kMxcsrFlags);
 }

@@ -25,6 +25,18 @@ void SetX87ControlWord(std::uint16_t ControlWord) noexcept;
 // Puts the calling thread into the calculation's environment; called at start-up.
 void SetCalculationFpEnvironment() noexcept;
 
+// Clears every x87 and SSE exception flag. It tests them first: clearing costs far more
+// than testing on some processors, and the flags are mostly clear already.
+void ClearFpExceptionFlags() noexcept;
+
+// Clears the exception flags when it goes out of scope, normally or by an exception.
+struct FpExceptionFlagsClearedOnExit {
+  FpExceptionFlagsClearedOnExit() = default;
+  ~FpExceptionFlagsClearedOnExit() { ClearFpExceptionFlags(); }
+  FpExceptionFlagsClearedOnExit(const FpExceptionFlagsClearedOnExit&) = delete;
+  FpExceptionFlagsClearedOnExit& operator=(const FpExceptionFlagsClearedOnExit&) = delete;
+};
+
 // Runs a piece of work in the calculation's environment whatever the caller had set,
 // and on leaving, normally or by an exception, clears every x87 and SSE exception
 // flag and gives the caller back its x87 control word and its MXCSR control bits.

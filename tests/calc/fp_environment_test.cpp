@@ -8,6 +8,7 @@
 
 #include <cfenv>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -178,6 +179,29 @@ TEST_P(FpContract, ComputeCenterPPMReportsFaultsAsExceptionsAndRestoresTheCaller
 }
 
 INSTANTIATE_TEST_SUITE_P(CallerEnvironments, FpContract, ::testing::ValuesIn(kCallerEnvironments));
+
+// Flags the caller had already raised are gone once the reading or the calculation returns,
+// also when it fails.
+TEST(FpFlags, ReadingAndCalculationLeaveEveryFlagClear) {
+  const struct {
+    const char* Name;
+    std::function<void()> Call;
+  } Calls[] = {
+      {"reading", [] { ParseDecimal(u"37.8", WithSeparator(u'.')); }},
+      {"failed reading", [] { EXPECT_THROW(ParseDecimal(u"1,5", WithSeparator(u'.')), EConvertError); }},
+      {"calculation", [] { ComputeCenterPPM(u"150.0", u"37.8", u"0.0", u"150.2", WithSeparator(u'.')); }},
+      {"failed calculation",
+       [] { EXPECT_THROW(ComputeCenterPPM(u"0", u"0", u"0", u"0", WithSeparator(u'.')), EInvalidOp); }},
+  };
+  for (const auto& Each : Calls) {
+    SCOPED_TRACE(Each.Name);
+    EnterDefault();
+    std::feraiseexcept(FE_INEXACT | FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID);  // masked: no trap
+    Each.Call();
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+  }
+  EnterDefault();
+}
 
 }  // namespace
 }  // namespace lorvanta
