@@ -60,6 +60,7 @@ long double ParseDecimal(std::u16string_view Text, const TFormatSettings& Settin
       return;
     }
     if (Digits == kExactDigits) V = extended::FromInteger(Leading);
+    if (Overflow) return;  // the text fails anyway; no exponent may grow without bound
     V = extended::AddDigit(extended::Multiply(V, kTen, Overflow), D, Overflow);
   };
   for (; IsDigit(At(I)); ++I, ++Digits) Take(At(I));

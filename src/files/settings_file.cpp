@@ -58,7 +58,12 @@ std::string SettingsPath() {
       throw EIniFileException(u"/proc/self/exe: " + FromUtf8(std::strerror(errno)));
     }
     if (static_cast<std::size_t>(Length) < Buffer.size()) {
-      return SettingsPathFor(std::string_view(Buffer.data(), static_cast<std::size_t>(Length)));
+      std::string_view Executable(Buffer.data(), static_cast<std::size_t>(Length));
+      // An executable replaced while it runs (an upgrade) is shown with this suffix;
+      // its settings are still those beside the path it was started from.
+      constexpr std::string_view kReplaced = " (deleted)";
+      if (Executable.ends_with(kReplaced)) Executable.remove_suffix(kReplaced.size());
+      return SettingsPathFor(Executable);
     }
     Buffer.resize(Buffer.size() * 2);
   }

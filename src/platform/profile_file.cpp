@@ -39,7 +39,8 @@ bool SameName(std::string_view A, std::string_view B) {
 
 // The whole content of a regular file; 0 or an errno value (ENOENT when there is none).
 int ReadWholeFile(const std::string& Path, std::string& Content) {
-  const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a pipe in the file's place must not hold the program until a writer comes.
+  const int Fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (Fd < 0) return errno;
   int Error = 0;
   struct stat Info {};
@@ -50,7 +51,6 @@ int ReadWholeFile(const std::string& Path, std::string& Content) {
     Error = S_ISDIR(Info.st_mode) ? EISDIR : EINVAL;
   } else {
     Content.clear();
-    Content.reserve(static_cast<std::size_t>(Info.st_size));
     char Buffer[65536];
     for (;;) {
       const ssize_t Got = ::read(Fd, Buffer, sizeof Buffer);

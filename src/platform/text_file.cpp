@@ -148,10 +148,13 @@ void TextFile::Rewrite() {
 
   const std::string Name = ToUtf8(path_);
   if (files_.Status(Name, Info) == 0 && !S_ISREG(Info.st_mode) && !S_ISDIR(Info.st_mode)) {
-    if (const int Error = files_.Open(Name, O_WRONLY, 0, fd_); Error != 0) {
+    // Not waiting for a reader: a pipe that nobody reads fails at once instead of
+    // holding the window; the writes themselves then block as usual.
+    if (const int Error = files_.Open(Name, O_WRONLY | O_NONBLOCK, 0, fd_); Error != 0) {
       fd_ = -1;
       return Fail(InOutErrorCode(Error));
     }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     target_ = Target::InPlace;
     character_device_ = S_ISCHR(Info.st_mode);
     return;

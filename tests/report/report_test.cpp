@@ -114,6 +114,20 @@ TEST(ReportPathTest, FifoIsWrittenInPlace) {
   EXPECT_EQ(Folder.Names(), std::vector<std::string>{"report.fifo"});
 }
 
+// Nobody reads the pipe: the save fails at once rather than holding the window.
+TEST(ReportPathTest, FifoWithoutReaderFailsAtOnce) {
+  const TemporaryFolder Folder;
+  const std::string Fifo = Folder / "report.fifo";
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  try {
+    WriteReport(Utf16(Fifo), TypicalFields);
+    ADD_FAILURE() << "the save succeeded";
+  } catch (const EInOutError& Error) {
+    EXPECT_EQ(Error.Message(), u"I/O エラー 55");
+  }
+  EXPECT_EQ(Folder.Names(), std::vector<std::string>{"report.fifo"});
+}
+
 // Every failure a user can meet here: the message, nothing changed, nothing pending.
 class SaveFailureTest : public ::testing::TestWithParam<SaveFailure> {};
 
