@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Measures, in one X session (Xvfb with openbox), the time from a process's start until
-# its window is mapped and its peak memory up to then, for lorvanta and for the two
-# yardsticks of the same size (bare_window: empty; text_window: one line of Japanese
-# text), and prints the medians of RUNS interleaved runs and lorvanta's ratios to them.
+# its window is mapped, its peak memory and the processor time it used up to then, for
+# lorvanta and for the two yardsticks of the same size (bare_window: empty; text_window:
+# one line of Japanese text), and prints the medians of RUNS interleaved runs and
+# lorvanta's ratios to them. On a machine busy with other work the wall-clock time
+# scatters widely; the processor time much less.
 #
 #   bench/startup/measure.sh BUILD_DIR [RUNS]      (BUILD_DIR e.g. build/release, RUNS 21)
 #
@@ -32,12 +34,15 @@ trap 'rm -rf "$work"' EXIT
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 echo "medians of $runs runs each"
-printf '%-12s %10s %10s %14s\n' program "mapped ms" "peak kB" "lorvanta/this"
-lv_ms=$(cut -d' ' -f1 "$work/lorvanta" | median)
-lv_kb=$(cut -d' ' -f2 "$work/lorvanta" | median)
+printf '%-12s %10s %10s %10s   %s\n' program "mapped ms" "peak kB" "cpu ms" "lorvanta/this: ms kB cpu"
+column_median() { cut -d' ' -f"$2" "$work/$1" | median; }
+lv_ms=$(column_median lorvanta 1)
+lv_kb=$(column_median lorvanta 2)
+lv_cpu=$(column_median lorvanta 3)
 for name in bare_window text_window lorvanta; do
-  ms=$(cut -d' ' -f1 "$work/$name" | median)
-  kb=$(cut -d' ' -f2 "$work/$name" | median)
-  awk -v n="$name" -v ms="$ms" -v kb="$kb" -v lms="$lv_ms" -v lkb="$lv_kb" \
-    'BEGIN { printf "%-12s %10.1f %10d   %5.2f %5.2f\n", n, ms, kb, lms / ms, lkb / kb }'
+  ms=$(column_median "$name" 1)
+  kb=$(column_median "$name" 2)
+  cpu=$(column_median "$name" 3)
+  awk -v n="$name" -v ms="$ms" -v kb="$kb" -v cpu="$cpu" -v lms="$lv_ms" -v lkb="$lv_kb" -v lcpu="$lv_cpu" \
+    'BEGIN { printf "%-12s %10.1f %10d %10.1f   %5.2f %5.2f %5.2f\n", n, ms, kb, cpu, lms / ms, lkb / kb, lcpu / cpu }'
 done

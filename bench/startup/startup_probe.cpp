@@ -1,6 +1,7 @@
 // Starts a program and reports how long it took until its first window was mapped on
-// the X display, and the program's peak resident memory up to then:
-//   startup_probe PROGRAM [ARG...]   ->   "<milliseconds> <peak kB>"
+// the X display, its peak resident memory up to then, and the processor time (user and
+// system) it used up to then, which other processes on a busy machine disturb less:
+//   startup_probe PROGRAM [ARG...]   ->   "<milliseconds> <peak kB> <processor ms>"
 // The program is stopped (SIGTERM) as soon as its window is mapped.
 
 #include <poll.h>
@@ -68,7 +69,9 @@ int main(int argc, char** argv) {
   int Status = 0;
   rusage Usage{};
   wait4(Child, &Status, 0, &Usage);
-  std::printf("%.1f %ld\n", std::chrono::duration<double, std::milli>(Mapped - Start).count(), Usage.ru_maxrss);
+  const auto Milliseconds = [](const timeval& Time) { return static_cast<double>(Time.tv_sec) * 1e3 + static_cast<double>(Time.tv_usec) / 1e3; };
+  std::printf("%.1f %ld %.1f\n", std::chrono::duration<double, std::milli>(Mapped - Start).count(), Usage.ru_maxrss,
+              Milliseconds(Usage.ru_utime) + Milliseconds(Usage.ru_stime));
   xcb_disconnect(Connection);
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "ui/main_form.h"
 
+#include <QFontDatabase>
+
 #include "calc/calc.h"
 #include "files/report.h"
 #include "files/settings_file.h"
@@ -11,9 +13,14 @@ namespace {
 
 // The design font, "ＭＳ Ｐゴシック", is a Windows font; IPAPGothic has the same metrics
 // and Japanese glyphs, so the labels keep their widths where the first one is missing.
+// Only the installed one of the two is asked for: Qt meets a missing family in a list by
+// having fontconfig sort every font as a fallback for it, which was a fifth of the work
+// until the window is mapped. The design font is known by its English name "MS PGothic"
+// with this one as an alias, and the scalability query is the one that matches aliases.
 QFont DesignFont(int PixelSize) {
+  const QString Design = QStringLiteral(u"ＭＳ Ｐゴシック");
   QFont Font;
-  Font.setFamilies({QStringLiteral(u"ＭＳ Ｐゴシック"), QStringLiteral(u"IPAPGothic")});
+  Font.setFamily(QFontDatabase::isSmoothlyScalable(Design) ? Design : QStringLiteral(u"IPAPGothic"));
   Font.setPixelSize(PixelSize);
   return Font;
 }
