@@ -28,10 +28,6 @@ void SetCalculationFpEnvironment() noexcept {
   _mm_setcsr(kCalculationMxcsr);
 }
 
-void ClearFpExceptionFlags() noexcept {
-  if (std::fetestexcept(FE_ALL_EXCEPT) != 0) std::feclearexcept(FE_ALL_EXCEPT);
-}
-
 ScopedCalculationFpEnvironment::ScopedCalculationFpEnvironment() noexcept
     : saved_control_word_(GetX87ControlWord()), saved_mxcsr_(_mm_getcsr()) {
   SetX87ControlWord(kCalculationControlWord);

@@ -4,6 +4,9 @@
 // operation and overflow are detected by the calculation itself (it tests divisors
 // and stored values), so every exception stays masked and nothing ever traps.
 
+#include <xmmintrin.h>
+
+#include <cfenv>
 #include <cstdint>
 #include <limits>
 
@@ -25,9 +28,14 @@ void SetX87ControlWord(std::uint16_t ControlWord) noexcept;
 // Puts the calling thread into the calculation's environment; called at start-up.
 void SetCalculationFpEnvironment() noexcept;
 
-// Clears every x87 and SSE exception flag. It tests them first: clearing costs far more
-// than testing on some processors, and the flags are mostly clear already.
-void ClearFpExceptionFlags() noexcept;
+// Clears every x87 and SSE exception flag. It tests them first, inline: clearing costs
+// far more than testing on some processors, and the flags are mostly clear already.
+inline void ClearFpExceptionFlags() noexcept {
+  constexpr unsigned kFlags = 0x3F;  // the six exception flags, in both status words
+  std::uint16_t X87Status = 0;
+  asm volatile("fnstsw %0" : "=m"(X87Status));
+  if ((X87Status & kFlags) != 0 || (_mm_getcsr() & kFlags) != 0) std::feclearexcept(FE_ALL_EXCEPT);
+}
 
 // Clears the exception flags when it goes out of scope, normally or by an exception.
 struct FpExceptionFlagsClearedOnExit {
