@@ -33,7 +33,7 @@ constexpr std::size_t kMaxValueUnits = 2047;
 
 std::u16string Capped(std::u16string Value) {
   if (Value.size() > kMaxValueUnits) {
-    const bool SplitsPair = Value[kMaxValueUnits - 1] >= 0xD800 && Value[kMaxValueUnits - 1] <= 0xDBFF;
+    const bool SplitsPair = IsHighSurrogate(Value[kMaxValueUnits - 1]);
     Value.resize(SplitsPair ? kMaxValueUnits - 1 : kMaxValueUnits);
   }
   return Value;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/utf8.h"
+
 namespace lorvanta {
 namespace {
 
@@ -69,8 +71,6 @@ const char* IconvName(int CodePage) {
   }
 }
 
-bool IsHighSurrogate(char16_t Unit) { return Unit >= 0xD800 && Unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t Unit) { return Unit >= 0xDC00 && Unit <= 0xDFFF; }
 
 // Runs one conversion step, growing the output as iconv asks; In == nullptr writes out
 // what a converter with state (1258 composes tone marks) still holds.

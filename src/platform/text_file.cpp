@@ -37,10 +37,9 @@ bool StartsWithDriveLetter(std::u16string_view Path) {
 
 bool HoldsUnpairedSurrogate(std::u16string_view Path) {
   for (std::size_t I = 0; I < Path.size(); ++I) {
-    const char16_t Unit = Path[I];
-    if (Unit >= 0xD800 && Unit <= 0xDBFF && I + 1 < Path.size() && Path[I + 1] >= 0xDC00 && Path[I + 1] <= 0xDFFF)
+    if (IsHighSurrogate(Path[I]) && I + 1 < Path.size() && IsLowSurrogate(Path[I + 1]))
       ++I;
-    else if (Unit >= 0xD800 && Unit <= 0xDFFF)
+    else if (IsHighSurrogate(Path[I]) || IsLowSurrogate(Path[I]))
       return true;
   }
   return false;

@@ -33,8 +33,6 @@ void AppendUtf16(std::u16string& Out, char32_t C) {
   }
 }
 
-bool IsHighSurrogate(char32_t C) { return C >= 0xD800 && C <= 0xDBFF; }
-bool IsLowSurrogate(char32_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
 
 }  // namespace
 
