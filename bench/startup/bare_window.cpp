@@ -1,9 +1,11 @@
 // The yardsticks for Lorvanta's start-up: an empty Qt Widgets window of the same outer
 // size, 500 x 380 (bare_window), and the same window with one line of Japanese text in
 // the design font (text_window), which adds what any text costs: fontconfig, FreeType
-// and the Japanese font.
+// and the Japanese font. The font is chosen as lorvanta chooses it: the installed one of
+// the design font and IPAPGothic, alone.
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QWidget>
 
@@ -13,8 +15,9 @@ int main(int argc, char** argv) {
   Window.resize(498, 359);
 #ifdef WITH_TEXT
   QLabel Text(QStringLiteral(u"Ref信号測定時の中心周波数 = MHz"), &Window);
+  const QString Design = QStringLiteral(u"ＭＳ Ｐゴシック");
   QFont Font;
-  Font.setFamilies({QStringLiteral(u"ＭＳ Ｐゴシック"), QStringLiteral(u"IPAPGothic")});
+  Font.setFamily(QFontDatabase::isSmoothlyScalable(Design) ? Design : QStringLiteral(u"IPAPGothic"));
   Font.setPixelSize(19);
   Text.setFont(Font);
 #endif
