@@ -87,6 +87,16 @@ close
 expect "settings file after the second close" "$(od -An -tx1 "$settings")" "$expected"
 expect "files in the second current folder" "$(ls -A "$work/second")" ""
 
+# An executable replaced while it runs (an upgrade) still stores beside its path.
+start "$work/second"
+rm "$work/bin/lorvanta"
+cp "$program" "$work/bin/lorvanta"
+retype RefShiftEdit -7.25
+close
+expected=$(printf '[Value]\r\nRefOmega0=400.13\r\nRefValue=4.7\r\nRefShift=-7.25\r\nObsOmega0=400.2\r\n[File]\r\nOutPutFile=/data/nmr/shift.txt\r\n' | od -An -tx1)
+expect "settings file after a close of a replaced executable" "$(od -An -tx1 "$settings")" "$expected"
+expect "files beside a replaced executable" "$(ls -A "$work/bin" | tr '\n' ' ')" "lorvanta lorvanta.ini "
+
 # A folder that cannot be written: a close shows the error box and the program runs on;
 # once the folder is writable again, the next close stores and ends the program. Root
 # may write anything, so the program runs as the user nobody.
@@ -110,5 +120,5 @@ expect "RefOmega0Edit after a failed store" "$(text_of RefOmega0Edit)" 500.0
 chmod 755 "$work/bin"
 close
 expect "settings file after the folder is writable again" "$(od -An -tx1 "$settings")" \
-  "$(printf '[Value]\r\nRefOmega0=500.0\r\nRefValue=4.7\r\nRefShift=-7.5\r\nObsOmega0=400.2\r\n[File]\r\nOutPutFile=/data/nmr/shift.txt\r\n' | od -An -tx1)"
+  "$(printf '[Value]\r\nRefOmega0=500.0\r\nRefValue=4.7\r\nRefShift=-7.25\r\nObsOmega0=400.2\r\n[File]\r\nOutPutFile=/data/nmr/shift.txt\r\n' | od -An -tx1)"
 echo "PASS"
