@@ -5,6 +5,8 @@
 
 #include <cwchar>
 
+#include "platform/utf8.h"
+
 namespace lorvanta {
 namespace {
 
@@ -28,13 +30,7 @@ std::optional<std::u16string> NumericItem(nl_item Item) {
       Result.reset();
       break;
     }
-    const auto Code = static_cast<char32_t>(C);
-    if (Code < 0x10000) {
-      Result->push_back(static_cast<char16_t>(Code));
-    } else {
-      Result->push_back(static_cast<char16_t>(0xD800 + ((Code - 0x10000) >> 10)));
-      Result->push_back(static_cast<char16_t>(0xDC00 + ((Code - 0x10000) & 0x3FF)));
-    }
+    AppendUtf16(*Result, static_cast<char32_t>(C));
     At += Used;
   }
   uselocale(Previous);

@@ -9,6 +9,9 @@ namespace lorvanta {
 constexpr bool IsHighSurrogate(char32_t Unit) { return Unit >= 0xD800 && Unit <= 0xDBFF; }
 constexpr bool IsLowSurrogate(char32_t Unit) { return Unit >= 0xDC00 && Unit <= 0xDFFF; }
 
+// Appends one code point (up to U+10FFFF), as a surrogate pair beyond U+FFFF.
+void AppendUtf16(std::u16string& Out, char32_t CodePoint);
+
 // An unpaired surrogate becomes U+FFFD.
 std::string ToUtf8(std::u16string_view Text);
 // A malformed or overlong sequence, an encoded surrogate or a code point beyond U+10FFFF
