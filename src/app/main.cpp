@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include "app/desktop_identity.h"
 #include "platform/application.h"
 #include "platform/code_page.h"
 #include "platform/fp_environment.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   const lorvanta::SystemLocaleSource Locale;
   lorvanta::TApplication App(argc, argv, Locale);
+  lorvanta::SetDesktopIdentity();
   lorvanta::TMainForm MainForm;
   MainForm.show();
   return App.exec();

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "lorvanta_version.h"
 #include "platform/exception.h"
 #include "platform/utf8.h"
 #include "ref/referencing.h"
@@ -197,6 +198,7 @@ std::string UsageText() {
        lorvanta-ref xi [--scale tms|dss] NUCLEUS A B C [F]
        lorvanta-ref xi [--scale tms|dss] NUCLEUS -
        lorvanta-ref --help
+       lorvanta-ref --version
 
 Chemical-shift referencing, computed as the Lorvanta window computes it. The
 numbers are the texts of the window's fields, read with the decimal separator of
@@ -262,6 +264,8 @@ int RunLorvantaRef(const std::vector<std::string>& Arguments, std::istream& In, 
   int Status = kExitSuccess;
   if (std::find(Arguments.begin(), Arguments.end(), "--help") != Arguments.end()) {
     Out << UsageText();
+  } else if (std::find(Arguments.begin(), Arguments.end(), "--version") != Arguments.end()) {
+    Out << kProgram << ' ' << kVersion << '\n';
   } else {
     try {
       const Request Asked = ParseArguments(Arguments);

@@ -1,7 +1,8 @@
 #pragma once
 // The command line of lorvanta-ref: shift and xi, with their numbers as arguments or,
 // with "-", one calculation per line of the input. The usage text (UsageText) says
-// what each command prints.
+// what each command prints; --help prints that text and --version the program's name and
+// version, "lorvanta-ref 1.0.0.0", wherever they stand among the arguments.
 
 #include <iosfwd>
 #include <string>

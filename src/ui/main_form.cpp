@@ -89,6 +89,20 @@ TMainForm::TMainForm() {
   SaveBTN = Place(new TButton(QStringLiteral(u"Save"), GroupBox3), "SaveBTN", 400, 16, 75, 39);
   SaveBTN->setEnabled(false);
 
+  // A screen reader names each field by its label and describes it by its unit; the
+  // labels' texts carry no mnemonic, so they show unchanged.
+  Label1->setBuddy(RefOmega0Edit);
+  Label2->setBuddy(RefValueEdit);
+  Label4->setBuddy(RefShiftEdit);
+  Label6->setBuddy(ObsOmega0Edit);
+  Label9->setBuddy(CenterPPMEdit);
+  Label12->setBuddy(FnameEdit);
+  RefOmega0Edit->setAccessibleDescription(Label7->text());
+  RefValueEdit->setAccessibleDescription(Label3->text());
+  RefShiftEdit->setAccessibleDescription(Label5->text());
+  ObsOmega0Edit->setAccessibleDescription(Label8->text());
+  CenterPPMEdit->setAccessibleDescription(Label10->text());
+
   setTabOrder(RefOmega0Edit, RefValueEdit);
   setTabOrder(RefValueEdit, RefShiftEdit);
   setTabOrder(RefShiftEdit, ObsOmega0Edit);

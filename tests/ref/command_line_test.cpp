@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "lorvanta_version.h"
 #include "run_program.h"
 
 namespace lorvanta::ref {
@@ -212,6 +213,15 @@ INSTANTIATE_TEST_SUITE_P(Help, Program,
                                            Result("after_command", {"shift", "--help"}, UsageText()),
                                            Result("among_numbers", {"xi", "13C", "1", "2", "3", "--help"},
                                                   UsageText())),
+                         NameOf);
+
+// GNU style: the name and the version on one line, wherever --version stands; --help
+// wins over it.
+INSTANTIATE_TEST_SUITE_P(Version, Program,
+                         ::testing::Values(Result("alone", {"--version"}, "lorvanta-ref "s + kVersion + "\n"),
+                                           Result("after_command", {"shift", "--version"},
+                                                  "lorvanta-ref "s + kVersion + "\n"),
+                                           Result("with_help", {"--version", "--help"}, UsageText())),
                          NameOf);
 
 // The usage reads in an 80-column terminal without wrapping (it is ASCII).

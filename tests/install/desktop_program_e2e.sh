@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# An installed or unpacked window program in a real X session (run it inside
+# tests/e2e/with-x-session.sh):
+#   desktop_program_e2e.sh START_DIR PROGRAM SETTINGS DESKTOP_ENTRY ICON_16 PLAIN_QT_WINDOW
+# PROGRAM (bin/lorvanta, a link, or the unpacked ./lorvanta) is started from START_DIR.
+# Its window has the class its DESKTOP_ENTRY's StartupWMClass names; its _NET_WM_ICON holds the icon at every rendered size, the
+# 16-pixel one with the pixels of ICON_16, unlike a PLAIN_QT_WINDOW's. Its close writes
+# SETTINGS, beside the real executable, and no settings file anywhere else.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../e2e/x11-helpers.sh"
+start_dir=$1 program=$2 settings=$3 desktop_entry=$4 icon_16=$5 plain_window=$6
+
+work=$(mktemp -d)
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# The icon property as numbers: for each image its width, its height and its pixels as
+# ARGB, row by row.
+icon_property() { xprop -id "$1" -notype 32c _NET_WM_ICON | sed -n 's/^_NET_WM_ICON = //p' | tr -d ' '; }
+# The sizes in such a property, "16x16 24x24 ...".
+icon_sizes() {
+  tr ',' '\n' <<<"$1" | awk 'NR == next_at { w = $1 } NR == next_at + 1 { printf "%s%dx%d", sep, w, $1; sep = " "; next_at = NR + 1 + w * $1 }
+    BEGIN { next_at = 1 }'
+}
+
+rm -f "$settings"
+class=$(sed -n 's/^StartupWMClass=//p' "$desktop_entry")
+[ -n "$class" ] || fail "$desktop_entry names no StartupWMClass"
+
+"$plain_window" & pids+=($!)
+plain=$(xs_find_window plain_qt_window)
+[ -n "$plain" ] || fail "no plain Qt window"
+plain_icon=$(icon_property "$plain")
+
+cd "$start_dir"
+"$program" 2>"$work/stderr" & pid=$!
+pids+=("$pid")
+win=$(xs_find_window "$class")
+[ -n "$win" ] || { cat "$work/stderr" >&2; fail "no window of class $class"; }
+
+icon=$(icon_property "$win")
+[ -n "$icon" ] || fail "the window has no _NET_WM_ICON"
+[ "$icon" != "$plain_icon" ] || fail "the window's icon is a plain Qt window's"
+sizes=$(icon_sizes "$icon")
+[ "$sizes" = "16x16 24x24 32x32 48x48 64x64 128x128 256x256" ] || fail "icon sizes: $sizes"
+# The first image is the 16-pixel one. Its alpha is the rendering's everywhere, and so
+# are the colours where it is opaque (elsewhere they pass through premultiplication).
+tr ',' '\n' <<<"$icon" | sed -n '3,258p' >"$work/shown"
+convert "$icon_16" -depth 8 RGBA:- | od -An -v -tu1 -w4 >"$work/rendered"
+mismatches=$(paste "$work/shown" "$work/rendered" | awk '{
+    shown = $1; a = int(shown / 16777216); r = int(shown / 65536) % 256; g = int(shown / 256) % 256; b = shown % 256
+    if (a != $5 || (a == 255 && (r != $2 || g != $3 || b != $4))) bad++ }
+  END { print bad + 0 }')
+[ "$(wc -l <"$work/shown")" = 256 ] && [ "$(wc -l <"$work/rendered")" = 256 ] \
+  || fail "the 16-pixel icon does not have 256 pixels"
+[ "$mismatches" = 0 ] || fail "$mismatches of the 16-pixel icon's pixels differ from the rendering"
+
+xs_close_ends_process "$win" "$pid" || { cat "$work/stderr" >&2; fail "the window manager's close"; }
+[ -s "$settings" ] || fail "no settings file $settings after the close"
+for elsewhere in "$start_dir/lorvanta.ini" "$(dirname "$program")/lorvanta.ini"; do
+  [ "$(realpath -m "$elsewhere")" = "$(realpath -m "$settings")" ] || [ ! -e "$elsewhere" ] \
+    || fail "a settings file $elsewhere"
+done
+echo "PASS"
