@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev
   xvfb xauth openbox xdotool x11-utils wmctrl imagemagick libxcb1-dev locales
   fonts-ipafont-gothic
+  librsvg2-bin desktop-file-utils appstream
 )
 
 missing=()

@@ -33,14 +33,14 @@ class=$(sed -n 's/^StartupWMClass=//p' "$desktop_entry")
 [ -n "$class" ] || fail "$desktop_entry names no StartupWMClass"
 
 "$plain_window" & pids+=($!)
-plain=$(xs_find_window plain_qt_window)
+plain=$(xs_find_window plain_qt_window) || true
 [ -n "$plain" ] || fail "no plain Qt window"
 plain_icon=$(icon_property "$plain")
 
 cd "$start_dir"
 "$program" 2>"$work/stderr" & pid=$!
 pids+=("$pid")
-win=$(xs_find_window "$class")
+win=$(xs_find_window "$class") || true
 [ -n "$win" ] || { cat "$work/stderr" >&2; fail "no window of class $class"; }
 
 icon=$(icon_property "$win")
