@@ -1,6 +1,7 @@
 #include "app/desktop_identity.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QIcon>
 
 #include "lorvanta_version.h"
@@ -8,14 +9,12 @@
 namespace lorvanta {
 namespace {
 
-// The sizes the build renders the icon at: the hicolor theme's fixed sizes.
-constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
-
-QIcon BuiltInIcon(const QString& Id) {
+// The renderings the build puts into the executable, one file for each of the hicolor
+// theme's sizes; each file tells its size.
+QIcon BuiltInIcon() {
   QIcon Icon;
-  for (const int Size : kIconSizes) {
-    Icon.addFile(QStringLiteral(":/lorvanta/hicolor/%1x%1/apps/%2.png").arg(Size).arg(Id), QSize(Size, Size));
-  }
+  QDirIterator Renderings(QStringLiteral(":/lorvanta/hicolor"), QDir::Files, QDirIterator::Subdirectories);
+  while (Renderings.hasNext()) Icon.addFile(Renderings.next());
   return Icon;
 }
 
@@ -25,7 +24,7 @@ void SetDesktopIdentity() {
   const QString Id = QString::fromLatin1(kApplicationId);
   QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersion));
   QGuiApplication::setDesktopFileName(Id);
-  QApplication::setWindowIcon(QIcon::fromTheme(Id, BuiltInIcon(Id)));
+  QApplication::setWindowIcon(QIcon::fromTheme(Id, BuiltInIcon()));
 }
 
 }  // namespace lorvanta

@@ -22,10 +22,15 @@ fail() {
 # The icon property as numbers: for each image its width, its height and its pixels as
 # ARGB, row by row.
 icon_property() { xprop -id "$1" -notype 32c _NET_WM_ICON | sed -n 's/^_NET_WM_ICON = //p' | tr -d ' '; }
-# The sizes in such a property, "16x16 24x24 ...".
+# The sizes of the images in such a property, from small to large: "16x16 24x24 ...".
 icon_sizes() {
-  tr ',' '\n' <<<"$1" | awk 'NR == next_at { w = $1 } NR == next_at + 1 { printf "%s%dx%d", sep, w, $1; sep = " "; next_at = NR + 1 + w * $1 }
-    BEGIN { next_at = 1 }'
+  tr ',' '\n' <<<"$1" | awk 'NR == at { w = $1 } NR == at + 1 { print w "x" $1; at = NR + 1 + w * $1 }
+    BEGIN { at = 1 }' | sort -n | tr '\n' ' ' | sed 's/ $//'
+}
+# The pixels of the property's 16 x 16 image, one a line.
+icon_16_pixels() {
+  tr ',' '\n' <<<"$1" | awk 'NR == at { w = $1 } NR == at + 1 { h = $1; from = NR + 1; at = NR + 1 + w * h }
+    w == 16 && h == 16 && NR >= from && NR < from + 256 { print } BEGIN { at = 1 }'
 }
 
 rm -f "$settings"
@@ -48,9 +53,9 @@ icon=$(icon_property "$win")
 [ "$icon" != "$plain_icon" ] || fail "the window's icon is a plain Qt window's"
 sizes=$(icon_sizes "$icon")
 [ "$sizes" = "16x16 24x24 32x32 48x48 64x64 128x128 256x256" ] || fail "icon sizes: $sizes"
-# The first image is the 16-pixel one. Its alpha is the rendering's everywhere, and so
-# are the colours where it is opaque (elsewhere they pass through premultiplication).
-tr ',' '\n' <<<"$icon" | sed -n '3,258p' >"$work/shown"
+# The 16-pixel image's alpha is the rendering's everywhere, and so are its colours where
+# it is opaque (elsewhere they pass through premultiplication).
+icon_16_pixels "$icon" >"$work/shown"
 convert "$icon_16" -depth 8 RGBA:- | od -An -v -tu1 -w4 >"$work/rendered"
 mismatches=$(paste "$work/shown" "$work/rendered" | awk '{
     shown = $1; a = int(shown / 16777216); r = int(shown / 65536) % 256; g = int(shown / 256) % 256; b = shown % 256

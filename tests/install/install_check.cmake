@@ -72,6 +72,8 @@ endif()
 
 expect_clean(".+" desktop-file-validate ${PREFIX}/share/applications/${APP_ID}.desktop)
 expect_clean("(^|\n)[EW]: " appstreamcli validate --no-net ${PREFIX}/share/metainfo/${APP_ID}.metainfo.xml)
+# The metainfo together with the desktop entry it launches.
+expect_clean("(^|\n)[EW]: " appstreamcli validate-tree --no-net ${PREFIX})
 
 # Each rendering is a PNG of the size its folder names: the IHDR chunk's width and
 # height, big-endian, at bytes 16 to 23.
