@@ -21,10 +21,13 @@ QIcon BuiltInIcon() {
 }  // namespace
 
 void SetDesktopIdentity() {
-  const QString Id = QString::fromLatin1(kApplicationId);
   QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersion));
-  QGuiApplication::setDesktopFileName(Id);
-  QApplication::setWindowIcon(QIcon::fromTheme(Id, BuiltInIcon()));
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
+}
+
+void SetApplicationIcon() {
+  const QIcon Themed = QIcon::fromTheme(QString::fromLatin1(kApplicationId));
+  QApplication::setWindowIcon(Themed.isNull() || Themed.availableSizes().isEmpty() ? BuiltInIcon() : Themed);
 }
 
 }  // namespace lorvanta

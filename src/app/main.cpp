@@ -19,5 +19,6 @@ int main(int argc, char** argv) {
   lorvanta::SetDesktopIdentity();
   lorvanta::TMainForm MainForm;
   MainForm.show();
+  lorvanta::SetApplicationIcon();
   return App.exec();
 }

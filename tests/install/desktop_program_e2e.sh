@@ -48,7 +48,12 @@ pids+=("$pid")
 win=$(xs_find_window "$class") || true
 [ -n "$win" ] || { cat "$work/stderr" >&2; fail "no window of class $class"; }
 
-icon=$(icon_property "$win")
+# The program sets its icon just after its window is shown.
+for _ in $(seq 50); do
+  icon=$(icon_property "$win")
+  [ -n "$icon" ] && [ "$icon" != "$plain_icon" ] && break
+  sleep 0.1
+done
 [ -n "$icon" ] || fail "the window has no _NET_WM_ICON"
 [ "$icon" != "$plain_icon" ] || fail "the window's icon is a plain Qt window's"
 sizes=$(icon_sizes "$icon")
