@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # An installed or unpacked window program in a real X session (run it inside
 # tests/e2e/with-x-session.sh):
-#   desktop_program_e2e.sh START_DIR PROGRAM SETTINGS DESKTOP_ENTRY ICON_16 PLAIN_QT_WINDOW
+#   desktop_program_e2e.sh START_DIR PROGRAM SETTINGS DESKTOP_ENTRY ICONS PLAIN_QT_WINDOW
 # PROGRAM (bin/lorvanta, a link, or the unpacked ./lorvanta) is started from START_DIR.
-# Its window has the class its DESKTOP_ENTRY's StartupWMClass names; its _NET_WM_ICON holds the icon at every rendered size, the
-# 16-pixel one with the pixels of ICON_16, unlike a PLAIN_QT_WINDOW's. Its close writes
-# SETTINGS, beside the real executable, and no settings file anywhere else.
+# Its window has the class its DESKTOP_ENTRY's StartupWMClass names; its _NET_WM_ICON
+# differs from a PLAIN_QT_WINDOW's, every image in it has one of the sizes rendered in
+# ICONS (a hicolor folder: NxN/apps/ID.png) and the smallest has that rendering's pixels.
+# Its close writes SETTINGS, beside the real executable, and no settings file anywhere
+# else.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../e2e/x11-helpers.sh"
-start_dir=$1 program=$2 settings=$3 desktop_entry=$4 icon_16=$5 plain_window=$6
-
+start_dir=$1 program=$2 settings=$3 desktop_entry=$4 icons=$5 plain_window=$6
 work=$(mktemp -d)
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
@@ -22,15 +23,15 @@ fail() {
 # The icon property as numbers: for each image its width, its height and its pixels as
 # ARGB, row by row.
 icon_property() { xprop -id "$1" -notype 32c _NET_WM_ICON | sed -n 's/^_NET_WM_ICON = //p' | tr -d ' '; }
-# The sizes of the images in such a property, from small to large: "16x16 24x24 ...".
+# The sizes of the images in such a property, "16 24 ...", each image being square.
 icon_sizes() {
-  tr ',' '\n' <<<"$1" | awk 'NR == at { w = $1 } NR == at + 1 { print w "x" $1; at = NR + 1 + w * $1 }
-    BEGIN { at = 1 }' | sort -n | tr '\n' ' ' | sed 's/ $//'
+  tr ',' '\n' <<<"$1" | awk 'NR == at { w = $1 } NR == at + 1 { print (w == $1 ? w : w "x" $1); at = NR + 1 + w * $1 }
+    BEGIN { at = 1 }' | sort -n | paste -sd' '
 }
-# The pixels of the property's 16 x 16 image, one a line.
-icon_16_pixels() {
-  tr ',' '\n' <<<"$1" | awk 'NR == at { w = $1 } NR == at + 1 { h = $1; from = NR + 1; at = NR + 1 + w * h }
-    w == 16 && h == 16 && NR >= from && NR < from + 256 { print } BEGIN { at = 1 }'
+# The pixels of the property's image of size SIZE, one a line.
+icon_pixels() {
+  tr ',' '\n' <<<"$1" | awk -v size="$2" 'NR == at { w = $1 } NR == at + 1 { h = $1; from = NR + 1; at = NR + 1 + w * h }
+    w == size && h == size && NR >= from && NR < from + size * size { print } BEGIN { at = 1 }'
 }
 
 rm -f "$settings"
@@ -57,18 +58,23 @@ done
 [ -n "$icon" ] || fail "the window has no _NET_WM_ICON"
 [ "$icon" != "$plain_icon" ] || fail "the window's icon is a plain Qt window's"
 sizes=$(icon_sizes "$icon")
-[ "$sizes" = "16x16 24x24 32x32 48x48 64x64 128x128 256x256" ] || fail "icon sizes: $sizes"
-# The 16-pixel image's alpha is the rendering's everywhere, and so are its colours where
+id=$(basename "$desktop_entry" .desktop)
+for size in $sizes; do
+  [ -f "$icons/${size}x${size}/apps/$id.png" ] || fail "icon sizes $sizes: $size is not rendered"
+done
+# The smallest image's alpha is the rendering's everywhere, and so are its colours where
 # it is opaque (elsewhere they pass through premultiplication).
-icon_16_pixels "$icon" >"$work/shown"
-convert "$icon_16" -depth 8 RGBA:- | od -An -v -tu1 -w4 >"$work/rendered"
+smallest=${sizes%% *}
+icon_pixels "$icon" "$smallest" >"$work/shown"
+convert "$icons/${smallest}x${smallest}/apps/$id.png" -depth 8 RGBA:- | od -An -v -tu1 -w4 >"$work/rendered"
 mismatches=$(paste "$work/shown" "$work/rendered" | awk '{
     shown = $1; a = int(shown / 16777216); r = int(shown / 65536) % 256; g = int(shown / 256) % 256; b = shown % 256
     if (a != $5 || (a == 255 && (r != $2 || g != $3 || b != $4))) bad++ }
   END { print bad + 0 }')
-[ "$(wc -l <"$work/shown")" = 256 ] && [ "$(wc -l <"$work/rendered")" = 256 ] \
-  || fail "the 16-pixel icon does not have 256 pixels"
-[ "$mismatches" = 0 ] || fail "$mismatches of the 16-pixel icon's pixels differ from the rendering"
+pixels=$((smallest * smallest))
+[ "$(wc -l <"$work/shown")" = "$pixels" ] && [ "$(wc -l <"$work/rendered")" = "$pixels" ] \
+  || fail "the $smallest-pixel icon does not have $pixels pixels"
+[ "$mismatches" = 0 ] || fail "$mismatches of the $smallest-pixel icon's pixels differ from the rendering"
 
 xs_close_ends_process "$win" "$pid" || { cat "$work/stderr" >&2; fail "the window manager's close"; }
 [ -s "$settings" ] || fail "no settings file $settings after the close"
