@@ -3,7 +3,9 @@
 // reference signal), the measurement (its carrier, and the shift its centre lies at),
 // and the text report's file name with the Save button.
 //
-// The controls carry the names of the form design, also as their objectName.
+// The controls carry the names of the form design, also as their objectName. Each edit
+// field is its label's buddy, so assistive tools name it by that label's text
+// (RefOmega0Edit: "Ref信号測定時の中心周波数 = ") and describe it by its unit ("MHz").
 
 #include "platform/controls.h"
 #include "platform/edit.h"
