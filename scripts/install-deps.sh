@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev
   xvfb xauth openbox xdotool x11-utils wmctrl imagemagick libxcb1-dev locales
+  libsm-dev libice-dev
   fonts-ipafont-gothic
   librsvg2-bin desktop-file-utils appstream
 )

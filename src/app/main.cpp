@@ -9,13 +9,14 @@
 #include "platform/locale_settings.h"
 #include "ui/main_form.h"
 
-int main(int argc, char** argv) {
+int main(int, char** argv) {
+  lorvanta::ReserveStandardDescriptors();
   lorvanta::SetCalculationFpEnvironment();
   lorvanta::ChooseAnsiCodePage();
   // The window is laid out in pixels and keeps them on any screen density.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   const lorvanta::SystemLocaleSource Locale;
-  lorvanta::TApplication App(argc, argv, Locale);
+  lorvanta::TApplication App(argv[0], Locale);
   lorvanta::SetDesktopIdentity();
   lorvanta::TMainForm MainForm;
   MainForm.show();

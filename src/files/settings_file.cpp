@@ -1,9 +1,10 @@
 #include "files/settings_file.h"
 
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/exception.h"
@@ -39,6 +40,38 @@ std::u16string Capped(std::u16string Value) {
   return Value;
 }
 
+// The target of /proc/self/exe; nothing where /proc is not mounted. The link's length
+// is not known in advance, and a path may exceed PATH_MAX.
+std::optional<std::string> LinkedExecutable() {
+  std::vector<char> Buffer(256);
+  for (;;) {
+    const ssize_t Length = ::readlink("/proc/self/exe", Buffer.data(), Buffer.size());
+    if (Length < 0) return std::nullopt;
+    if (static_cast<std::size_t>(Length) < Buffer.size()) return std::string(Buffer.data(), static_cast<std::size_t>(Length));
+    Buffer.resize(Buffer.size() * 2);
+  }
+}
+
+// The executable's path as the program's start named it to the kernel (execve's first
+// argument, not the command line), relative to the start directory unless absolute.
+std::string_view RecordedExecutable() {
+  const auto* Path = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+  return Path ? Path : "";
+}
+
+// The current directory at start, taken before main runs and before anything could
+// change it; empty when the system cannot tell it (a folder removed meanwhile).
+std::string StartDirectory() {
+  std::vector<char> Buffer(256);
+  while (::getcwd(Buffer.data(), Buffer.size()) == nullptr) {
+    if (errno != ERANGE) return {};
+    Buffer.resize(Buffer.size() * 2);
+  }
+  return Buffer.data();
+}
+
+const std::string kStartDirectory = StartDirectory();
+
 }  // namespace
 
 std::string SettingsPathFor(std::string_view ExecutablePath) {
@@ -49,24 +82,29 @@ std::string SettingsPathFor(std::string_view ExecutablePath) {
   return std::string(ExecutablePath) + ".ini";
 }
 
-std::string SettingsPath() {
-  // The link's length is not known in advance, and a path may exceed PATH_MAX.
-  std::vector<char> Buffer(256);
-  for (;;) {
-    const ssize_t Length = ::readlink("/proc/self/exe", Buffer.data(), Buffer.size());
-    if (Length < 0) {
-      throw EIniFileException(u"/proc/self/exe: " + FromUtf8(std::strerror(errno)));
-    }
-    if (static_cast<std::size_t>(Length) < Buffer.size()) {
-      std::string_view Executable(Buffer.data(), static_cast<std::size_t>(Length));
-      // An executable replaced while it runs (an upgrade) is shown with this suffix;
-      // its settings are still those beside the path it was started from.
-      constexpr std::string_view kReplaced = " (deleted)";
-      if (Executable.ends_with(kReplaced)) Executable.remove_suffix(kReplaced.size());
-      return SettingsPathFor(Executable);
-    }
-    Buffer.resize(Buffer.size() * 2);
+std::string ExecutablePathFrom(std::optional<std::string_view> Linked, std::string_view RecordedAtExec,
+                               std::string_view StartDirectory) {
+  if (Linked) {
+    // An executable replaced while it runs (an upgrade) is shown with this suffix;
+    // its settings are still those beside the path it was started from.
+    constexpr std::string_view kReplaced = " (deleted)";
+    if (Linked->ends_with(kReplaced)) Linked->remove_suffix(kReplaced.size());
+    return std::string(*Linked);
   }
+  if (RecordedAtExec.starts_with('/')) return std::string(RecordedAtExec);
+  if (RecordedAtExec.empty() || StartDirectory.empty()) return {};
+  while (RecordedAtExec.starts_with("./")) {
+    RecordedAtExec.remove_prefix(1);
+    while (RecordedAtExec.starts_with('/')) RecordedAtExec.remove_prefix(1);
+  }
+  std::string Path(StartDirectory);
+  if (!Path.ends_with('/')) Path += '/';
+  return Path += RecordedAtExec;
+}
+
+std::string SettingsPath() {
+  const std::string Executable = ExecutablePathFrom(LinkedExecutable(), RecordedExecutable(), kStartDirectory);
+  return Executable.empty() ? Executable : SettingsPathFor(Executable);
 }
 
 SettingsTexts LoadSettings(const std::string& Path) {
@@ -78,6 +116,8 @@ SettingsTexts LoadSettings(const std::string& Path) {
 }
 
 void StoreSettings(const std::string& Path, const SettingsTexts& Texts, FileSystem& Files) {
+  // No path names no file: a write would go to the current folder instead.
+  if (Path.empty()) throw EIniFileException(u" に書き込めません");
   for (const SettingsRow& Row : kRows) {
     if (WriteProfileString(Path, Row.Section, Row.Key, Texts.*Row.Text, Files) != 0) {
       throw EIniFileException(FromUtf8(Path) + u" に書き込めません");

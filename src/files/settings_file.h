@@ -13,6 +13,7 @@
 // Each value is a field's text exactly as the field holds it. Every read and every write
 // is a separate access to the file (platform/profile_file.h has its rules).
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,20 +40,37 @@ struct SettingsTexts {
 //   "/opt/nmr/lorvanta."     -> "/opt/nmr/lorvanta.ini"
 std::string SettingsPathFor(std::string_view ExecutablePath);
 
-// The settings path of the running program, from the executable the process runs
-// (/proc/self/exe), whatever the current directory. Throws EIniFileException with the
-// system's error text when the system does not tell the executable's path.
+// The executable's full path from what the system tells: Linked, the target of
+// /proc/self/exe where /proc is mounted, less the " (deleted)" of an executable replaced
+// while it runs; else RecordedAtExec, the path the program was started by (the kernel's
+// AT_EXECFN, not the command line), joined to StartDirectory when relative. Empty when
+// neither gives one.
+//   ("/opt/nmr/lorvanta", ...)              -> "/opt/nmr/lorvanta"
+//   ("/opt/nmr/lorvanta (deleted)", ...)    -> "/opt/nmr/lorvanta"
+//   (none, "/opt/nmr/lorvanta", "/home/me") -> "/opt/nmr/lorvanta"
+//   (none, "./lorvanta", "/opt/nmr")        -> "/opt/nmr/lorvanta"
+//   (none, "bin/lorvanta", "/opt/nmr/")     -> "/opt/nmr/bin/lorvanta"
+//   (none, "lorvanta", "")                  -> ""     (none, "", "/opt/nmr") -> ""
+std::string ExecutablePathFrom(std::optional<std::string_view> Linked, std::string_view RecordedAtExec,
+                               std::string_view StartDirectory);
+
+// The settings path of the running program, from the executable the process runs,
+// whatever the current directory: /proc/self/exe, else the path it was started by
+// against the directory it was started in (ExecutablePathFrom). Empty when the system
+// tells no executable path; loading then gives the defaults and storing fails.
 std::string SettingsPath();
 
 // The texts the file at Path supplies, each the row's default where it supplies none:
 // "150.0", "0.0", "0.0", "150.0", "d:\Shift.txt". A key present without a value gives an
 // empty text. A value is cut to its first 2,047 UTF-16 units (2,046 where the 2,047th
-// would split a surrogate pair). Never fails, never creates or changes the file.
+// would split a surrogate pair). Never fails, never creates or changes the file; an
+// empty Path gives the defaults.
 SettingsTexts LoadSettings(const std::string& Path);
 
 // Writes the five texts to the file at Path in row order. The first write that fails
 // throws EIniFileException "<Path> に書き込めません"; the rows before it stay written,
-// the later ones are not attempted.
+// the later ones are not attempted. An empty Path throws " に書き込めません" and touches
+// no file.
 void StoreSettings(const std::string& Path, const SettingsTexts& Texts, FileSystem& Files = FileSystem::System());
 
 }  // namespace lorvanta

@@ -2,8 +2,9 @@
 // The application object: owns the process-wide number format settings, names the
 // program after its executable and is the one place where every event handler runs.
 //
+//   ReserveStandardDescriptors();             // first thing in main
 //   SystemLocaleSource Locale;
-//   TApplication App(argc, argv, Locale);     // title "lorvanta" for /usr/bin/lorvanta
+//   TApplication App(argv[0], Locale);        // title "lorvanta" for /usr/bin/lorvanta
 //   ...
 //   Application().RunHandler([&] { SaveReport(); });   // a throw shows the error box
 
@@ -22,6 +23,13 @@ namespace lorvanta {
 //   "my.tool.bin" -> "my"          ".hidden" -> ""
 QString ApplicationTitle(const QString& ExecutableFileName);
 
+// Gives each of the standard descriptors 0, 1 and 2 that is closed /dev/null, opened for
+// reading only, so that nothing opened later (the X connection, a file) takes its
+// number: a program started with its standard output closed then has no usable one, and
+// a write to it fails instead of going into whatever took the descriptor. Call it before
+// anything opens a file.
+void ReserveStandardDescriptors();
+
 class TApplication final : public QApplication {
   Q_OBJECT
 
@@ -29,7 +37,14 @@ public:
   // Builds the number format settings from Locale, which must outlive the application,
   // and takes its name (Qt's application name, hence the X11 class hint of its windows
   // and the caption of its message boxes) from the executable.
-  TApplication(int& argc, char** argv, const LocaleSource& Locale);
+  // The program reads no command-line arguments, so Qt is handed ProgramName alone and
+  // its own options (-reverse, -qwindowtitle, -style, ...) have no effect; the
+  // environment variables Qt reads (QT_QPA_PLATFORM and the like) still do.
+  // At logoff the program ends without a store: the session manager's requests to save
+  // commit nothing and close no window, it is asked not to restart the program in a
+  // new session, and its order to end (XSMP Die) ends the message loop without closing
+  // the window, so the window's close handler does not run.
+  TApplication(char* ProgramName, const LocaleSource& Locale);
 
   QString Title() const { return applicationName(); }
   const TFormatSettings& FormatSettings() const { return format_settings_; }
@@ -46,6 +61,9 @@ protected:
   // reports new regional settings. Linux desktops report none to running programs (the
   // locale comes from the environment the process started with), so there the
   // settings change only when something in the process sends that event.
+  // A request to quit (QEvent::Quit) ends the message loop at once, without closing the
+  // windows: the program itself quits only when its last window has closed, so any other
+  // such request is the session manager's Die.
   bool event(QEvent* Event) override;
 
 private:

@@ -19,6 +19,8 @@ TForm::TForm() : QWidget(nullptr, Qt::Window) {
   QPalette Face = palette();
   Face.setColor(QPalette::Window, Face.color(QPalette::Button));
   setPalette(Face);
+  // Taskbars name a window by its icon text: the application's title, not the caption.
+  setWindowIconText(Application().Title());
 }
 
 void TForm::SetOuterHeight(int Height) {

@@ -1,5 +1,6 @@
 #pragma once
-// A top-level window with a single fixed border.
+// A top-level window with a single fixed border, named on the taskbar by the
+// application's title (its icon text, _NET_WM_ICON_NAME on X11) whatever its caption.
 //
 // Its outer size (frame included) is set through SetOuterHeight and SetOuterWidth and
 // kept while the window is in its normal state: the border cannot be dragged, by mouse

@@ -76,6 +76,60 @@ TEST(SettingsPathOfTheProgram, IsBesideTheRunningExecutableWhateverTheCurrentFol
   EXPECT_EQ(FromRoot, std::filesystem::path(Executable).replace_extension(".ini").string());
 }
 
+struct ExecutableCase {
+  const char* Name;
+  std::optional<std::string_view> Linked;  // nothing: /proc not mounted
+  const char* RecordedAtExec;
+  const char* StartDirectory;
+  const char* Expected;
+};
+
+class ExecutablePathTest : public ::testing::TestWithParam<ExecutableCase> {};
+
+TEST_P(ExecutablePathTest, TakesTheLinkElseTheRecordedPathAgainstTheStartDirectory) {
+  EXPECT_EQ(ExecutablePathFrom(GetParam().Linked, GetParam().RecordedAtExec, GetParam().StartDirectory),
+            GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ExecutablePathTest,
+    ::testing::Values(
+        ExecutableCase{"LinkBeforeRecorded", "/opt/nmr/lorvanta", "/usr/bin/other", "/home/me", "/opt/nmr/lorvanta"},
+        ExecutableCase{"ReplacedWhileRunning", "/opt/nmr/lorvanta (deleted)", "", "", "/opt/nmr/lorvanta"},
+        ExecutableCase{"AbsoluteRecorded", std::nullopt, "/opt/nmr/lorvanta", "/home/me", "/opt/nmr/lorvanta"},
+        ExecutableCase{"AbsoluteRecordedNoStartDirectory", std::nullopt, "/opt/nmr/lorvanta", "", "/opt/nmr/lorvanta"},
+        ExecutableCase{"DotSlash", std::nullopt, "./lorvanta", "/opt/nmr", "/opt/nmr/lorvanta"},
+        ExecutableCase{"DotSlashes", std::nullopt, ".//./lorvanta", "/opt/nmr", "/opt/nmr/lorvanta"},
+        ExecutableCase{"Subfolder", std::nullopt, "bin/lorvanta", "/opt/nmr/", "/opt/nmr/bin/lorvanta"},
+        // ".." is left to the system: after a symbolic link it is not the folder before it.
+        ExecutableCase{"ParentKept", std::nullopt, "../bin/lorvanta", "/opt/nmr/data", "/opt/nmr/data/../bin/lorvanta"},
+        ExecutableCase{"StartedInRoot", std::nullopt, "lorvanta", "/", "/lorvanta"},
+        ExecutableCase{"NoStartDirectory", std::nullopt, "lorvanta", "", ""},
+        ExecutableCase{"NothingRecorded", std::nullopt, "", "/opt/nmr", ""}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+using SettingsWithoutPathTest = TempFolderTest;
+
+// Where the system tells no executable path: no box at start, and no close that
+// seems to store.
+TEST_F(SettingsWithoutPathTest, LoadsTheDefaultsAndFailsToStoreTouchingNothing) {
+  const std::filesystem::path Before = std::filesystem::current_path();
+  std::filesystem::current_path(Folder);
+  WriteBytes(PathOf(".ini"), "[Value]\r\nRefOmega0=400.0\r\n");
+  const SettingsTexts Loaded = LoadSettings("");
+  std::optional<std::u16string> Message;
+  try {
+    StoreSettings("", {u"a", u"b", u"c", u"d", u"e"});
+  } catch (const EIniFileException& Error) {
+    Message = Error.Message();
+  }
+  std::filesystem::current_path(Before);
+  EXPECT_EQ(Loaded, kDefaults);
+  EXPECT_EQ(Message, u" に書き込めません");
+  EXPECT_EQ(ReadBytes(PathOf(".ini")), "[Value]\r\nRefOmega0=400.0\r\n");
+  EXPECT_EQ(FileNames(Folder), std::set<std::string>{".ini"});
+}
+
 struct LoadCase {
   const char* Name;
   std::optional<std::string> File;  // nothing: no file

@@ -73,7 +73,7 @@ void BoxCatcher::Poll() {
 
 int RunTests(QObject& Tests, int argc, char** argv) {
   SetCalculationFpEnvironment();
-  TApplication App(argc, argv, TestLocale());
+  TApplication App(argv[0], TestLocale());
   return QTest::qExec(&Tests, argc, argv);
 }
 
