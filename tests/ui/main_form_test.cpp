@@ -330,6 +330,36 @@ private slots:
     QVERIFY(Form->CenterPPMEdit->text() == (Field == u"CenterPPMEdit" ? After : QString()));
   }
 
+  // Ctrl+H types 8, which the filters let through as Backspace: it deletes as the
+  // Backspace key does, except in the result field, whose filter drops it.
+  void CtrlHDeletesAsBackspace_data() {
+    QTest::addColumn<QString>("Field");
+    QTest::addColumn<QString>("Before");
+    QTest::addColumn<Strokes>("Keys");
+    QTest::addColumn<QString>("After");
+    for (const char* Field : {"RefOmega0Edit", "RefValueEdit", "RefShiftEdit", "ObsOmega0Edit", "FnameEdit"}) {
+      const QString F = QString::fromLatin1(Field);
+      QTest::addRow("%s: at the end", Field) << F << "150.0" << Ctrl(Qt::Key_H) << "150.";
+      QTest::addRow("%s: twice, mid-text", Field) << F << "150.0"
+          << Key(Qt::Key_Left) + Key(Qt::Key_Left) + Ctrl(Qt::Key_H) + Ctrl(Qt::Key_H) << "1.0";
+      QTest::addRow("%s: a selection", Field) << F << "150.0"
+          << Key(Qt::Key_Left) + Key(Qt::Key_Home, Qt::ShiftModifier) + Ctrl(Qt::Key_H) << "0";
+      QTest::addRow("%s: at the start", Field) << F << "150.0" << Key(Qt::Key_Home) + Ctrl(Qt::Key_H) << "150.0";
+    }
+    QTest::newRow("CenterPPMEdit: dropped") << "CenterPPMEdit" << "1295.5" << Ctrl(Qt::Key_H) << "1295.5";
+  }
+  void CtrlHDeletesAsBackspace() {
+    QFETCH(QString, Field);
+    QFETCH(QString, Before);
+    QFETCH(Strokes, Keys);
+    QFETCH(QString, After);
+    TEdit* Edit = this->Field(Field);
+    Edit->setText(Before);
+    Edit->setFocus();
+    for (const Stroke& S : Keys) Send(Edit, S);
+    QCOMPARE(Edit->text(), After);
+  }
+
   // The layout puts controls from 16 pixels below a group's top, so the frame's top line
   // must run above them; no line of a frame may cross a control.
   void GroupFramesClearTheirControls() {
