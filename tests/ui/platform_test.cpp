@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QWindow>
 #include <stdexcept>
 
@@ -365,6 +367,49 @@ private slots:
     QKeyEvent Press(QEvent::KeyPress, Key, Qt::KeyboardModifiers(Modifiers), Text);
     QApplication::sendEvent(&Edit, &Press);
     QCOMPARE(Edit.text(), After);
+  }
+
+  // The OK button shows the word alone, also under a style that gives dialog buttons
+  // icons, as the desktop's platform themes on X11 do.
+  void MessageBoxOkHasNoIcon_data() {
+    QTest::addColumn<bool>("ErrorBox");
+    QTest::newRow("error box") << true;
+    QTest::newRow("plain message") << false;
+  }
+  void MessageBoxOkHasNoIcon() {
+    QFETCH(bool, ErrorBox);
+    class ButtonIconStyle final : public QProxyStyle {
+    public:
+      using QProxyStyle::QProxyStyle;
+      int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+                    QStyleHintReturn* Return) const override {
+        if (Hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+        return QProxyStyle::styleHint(Hint, Option, Widget, Return);
+      }
+    };
+    const QString Before = QApplication::style()->name();
+    QApplication::setStyle(new ButtonIconStyle(QStyleFactory::create(Before)));
+    QWidget Owner;
+    Owner.show();
+    QApplication::setActiveWindow(&Owner);
+    std::optional<test::ShownBox> Box;
+    {
+      BoxCatcher Catcher;
+      if (ErrorBox) {
+        ShowErrorBox(QStringLiteral("I/O エラー 105"));
+      } else {
+        ShowMessage(Owner, QStringLiteral("Wrong Input?"));
+      }
+      Box = Catcher.Box();
+    }
+    // Without our removal the style's hint does give the button an icon.
+    QMessageBox Plain;
+    const bool StyleGivesIcons = !Plain.addButton(QMessageBox::Ok)->icon().isNull();
+    QApplication::setStyle(QStyleFactory::create(Before));
+    QVERIFY(StyleGivesIcons);
+    QVERIFY(Box);
+    QCOMPARE(Box->Buttons, QStringList{QStringLiteral("OK")});
+    QVERIFY(!Box->ButtonIcons);
   }
 
   // A close request runs OnClose; when it raises, the error box shows and the window stays.
