@@ -32,10 +32,12 @@ declare -A control_tops=(
 # Prints "TOP_LINE LINE_END GAP INK INK_TOP INK_BOTTOM" for the group whose top left
 # corner is at X,Y in the screenshot and which is WIDTH wide: the first and last rows of
 # its frame's top line, the column where that line breaks for the caption, the caption's
-# first column of ink and the rows its first letter covers, all relative to the group. The line is found in a column 6 pixels in
-# from the group's right edge, which no control or caption reaches, as the first run
-# of rows that differ from the background above it; ink is what is clearly darker than
-# the background, as text is and the frame's light line is not.
+# first column of ink and the rows its first letter covers, all relative to the group.
+# The line is found in a column 6 pixels in from the group's right edge, which no
+# control or caption reaches, as the first run of rows that differ from the background
+# above it. Ink is what is clearly darker than the background, as text is and the
+# frame's light line is not, down to 12 rows below the line, where the controls do not
+# reach into the caption's columns.
 group_top() {
   local shot=$1 x=$2 y=$3 width=$4
   convert "$shot" -crop "${width}x32+${x}+${y}" +repage -depth 8 txt:- \
@@ -47,11 +49,12 @@ group_top() {
         for (top = 0; top < 32 && !drawn(column, top); top++) {}
         for (end = top; end < 32 && drawn(column, end); end++) {}
         for (gap = 0; gap < w && drawn(gap, top); gap++) {}
+        rows = end + 12 < 32 ? end + 12 : 32
         ink = -1
         for (x = gap; x < w && ink < 0; x++)
-          for (y = 0; y < 32; y++) if (grey[x, y] < background - 64) ink = x
+          for (y = 0; y < rows; y++) if (grey[x, y] < background - 64) ink = x
         ink_top = -1; ink_bottom = -1
-        for (y = 0; y < 32 && ink >= 0; y++)
+        for (y = 0; y < rows && ink >= 0; y++)
           for (x = ink; x < ink + 12 && x < w; x++)
             if (grey[x, y] < background - 64) { if (ink_top < 0) ink_top = y; ink_bottom = y }
         print top, end - 1, gap, ink, ink_top, ink_bottom }'

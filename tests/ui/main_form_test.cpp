@@ -58,7 +58,9 @@ void Send(QWidget* Target, const Stroke& S) {
 }
 
 // A group box's frame as the window draws it, in the box's own coordinates, found in a
-// picture of the box by where it differs from the background above the frame's corner.
+// picture of the box by where it differs from the background above the frame's top line.
+// The caption is looked for in the rows down to 12 below that line, where the controls
+// do not reach into its columns.
 struct DrawnFrame {
   int TopLine = -1;     // the frame's top line, first row
   QRect Inside;         // what the four lines enclose
@@ -95,12 +97,13 @@ DrawnFrame FindFrame(const QImage& Picture) {
   Frame.CaptionGap = X;
   // Ink: clearly darker than the background, as text is and the light line is not.
   const int Dark = Background - 64;
+  const int CaptionRows = std::min(H, InsideTop + 12);
   for (int Column = Frame.CaptionGap; Column < W && Frame.CaptionInk < 0; ++Column) {
-    for (int Row = 0; Row < InsideTop + 12; ++Row) {
+    for (int Row = 0; Row < CaptionRows; ++Row) {
       if (qGray(Picture.pixel(Column, Row)) < Dark) Frame.CaptionInk = Column;
     }
   }
-  for (int Row = 0; Row < H && Frame.CaptionInk >= 0; ++Row) {
+  for (int Row = 0; Row < CaptionRows && Frame.CaptionInk >= 0; ++Row) {
     for (int Column = Frame.CaptionInk; Column < std::min(W, Frame.CaptionInk + 12); ++Column) {
       if (qGray(Picture.pixel(Column, Row)) >= Dark) continue;
       if (Frame.InkTop < 0) Frame.InkTop = Row;
