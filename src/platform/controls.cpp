@@ -1,8 +1,26 @@
 #include "platform/controls.h"
 
+#include <QPainter>
+#include <QStyle>
+#include <qdrawutil.h>
+
 #include "platform/application.h"
 
 namespace lorvanta {
+
+void TGroupBox::paintEvent(QPaintEvent*) {
+  QPainter Painter(this);
+  const QFontMetrics Metrics = fontMetrics();
+  const int LineTop = Metrics.height() / 2 - 1;
+  qDrawShadeRect(&Painter, 0, LineTop, width(), height() - LineTop, palette(), true, 1, 0);
+  const QString Caption = title().trimmed();
+  if (Caption.isEmpty()) return;
+  const int Pad = Metrics.horizontalAdvance(QLatin1Char(' '));
+  const QRect Text(kCaptionInset + Pad, 0, Metrics.horizontalAdvance(Caption), Metrics.height());
+  Painter.fillRect(Text.adjusted(-Pad, 0, Pad, 0), palette().brush(backgroundRole()));
+  style()->drawItemText(&Painter, Text, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), Caption,
+                        QPalette::WindowText);
+}
 
 // QLabel drops its cached size hint while it handles the font change, so the size is
 // taken only afterwards: taken before, it is the old font's.

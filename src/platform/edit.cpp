@@ -6,6 +6,11 @@
 #include "platform/application.h"
 
 namespace lorvanta {
+namespace {
+
+constexpr QChar kBackspace(8);
+
+}  // namespace
 
 QString TypedCharacters(const QKeyEvent& Event) {
   const Qt::KeyboardModifiers Modifiers = Event.modifiers();
@@ -47,20 +52,34 @@ std::optional<QString> TEdit::Filtered(const QString& Typed) {
 }
 
 void TEdit::keyPressEvent(QKeyEvent* Event) {
-  const QString Typed = OnKeyPress ? TypedCharacters(*Event) : QString();
-  if (Typed.isEmpty()) {
+  const QString Typed = TypedCharacters(*Event);
+  const std::optional<QString> Kept = OnKeyPress && !Typed.isEmpty() ? Filtered(Typed) : Typed;
+  if (Kept == Typed && !Typed.contains(kBackspace)) {
     QLineEdit::keyPressEvent(Event);
     return;
   }
-  const std::optional<QString> Kept = Filtered(Typed);
-  if (Kept == Typed) {
-    QLineEdit::keyPressEvent(Event);
-  } else if (Kept && !Kept->isEmpty()) {
-    QKeyEvent Replaced(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, *Kept);
-    QLineEdit::keyPressEvent(&Replaced);
-  } else {
-    Event->accept();
+  Event->accept();
+  if (Kept) Type(*Kept);
+}
+
+void TEdit::Type(const QString& Units) {
+  QString Run;
+  auto InsertRun = [&] {
+    if (Run.isEmpty()) return;
+    QKeyEvent Text(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, Run);
+    QLineEdit::keyPressEvent(&Text);
+    Run.clear();
+  };
+  for (const QChar Unit : Units) {
+    if (Unit != kBackspace) {
+      Run += Unit;
+      continue;
+    }
+    InsertRun();
+    QKeyEvent Backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QString(Unit));
+    QLineEdit::keyPressEvent(&Backspace);
   }
+  InsertRun();
 }
 
 void TEdit::inputMethodEvent(QInputMethodEvent* Event) {

@@ -10,6 +10,8 @@
 // Arrows, Home, End, Delete, Tab, function keys, modifiers and Alt combinations produce
 // none: they never reach the handler and keep their editing function. So a handler that
 // drops 22 stops Ctrl+V from pasting, while Paste on the context menu still pastes.
+// A kept 8 deletes as the Backspace key does, whichever key typed it: Ctrl+H in "150.0"
+// leaves "150.", with or without a handler, and so does a 1 that a handler turns into 8.
 // Text committed by an input method passes the handler one code unit at a time.
 
 #include <QLineEdit>
@@ -42,6 +44,8 @@ private:
   // Typed through OnKeyPress, unit by unit: the units kept, or nullopt when the
   // handler raised (its error box has then been shown).
   std::optional<QString> Filtered(const QString& Typed);
+  // Edits as typing Units would: each 8 as Backspace, the others inserted as text.
+  void Type(const QString& Units);
 };
 
 }  // namespace lorvanta

@@ -1,7 +1,9 @@
 #pragma once
 // The program's two message boxes. Both carry the application's name
-// (QCoreApplication::applicationName, set by TApplication) as their caption, have one
-// OK button, and keep every window of the program from input while they are open.
+// (QCoreApplication::applicationName, set by TApplication) as their caption and are wide
+// enough for a title bar to show it whole beside its buttons, have one OK button that
+// shows the word alone, and keep every window of the program from input while they are
+// open.
 
 #include <QString>
 

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 #include <memory>
 
 #include "files/settings_file.h"
@@ -54,6 +55,62 @@ void Send(QWidget* Target, const Stroke& S) {
   QApplication::sendEvent(Target, &Press);
   QKeyEvent Release(QEvent::KeyRelease, S.Key, S.Modifiers, Text);
   QApplication::sendEvent(Target, &Release);
+}
+
+// A group box's frame as the window draws it, in the box's own coordinates, found in a
+// picture of the box by where it differs from the background above the frame's top line.
+// The caption is looked for in the rows down to 12 below that line, where the controls
+// do not reach into its columns.
+struct DrawnFrame {
+  int TopLine = -1;     // the frame's top line, first row
+  QRect Inside;         // what the four lines enclose
+  int CaptionGap = -1;  // where the top line breaks for the caption
+  int CaptionInk = -1;  // the caption's first column of ink
+  int InkTop = -1;      // the caption's rows of ink
+  int InkBottom = -1;
+};
+
+DrawnFrame FindFrame(const QImage& Picture) {
+  const int W = Picture.width();
+  const int H = Picture.height();
+  // Right of every control and of the caption: only the frame's lines cross this column.
+  const int ClearColumn = W - 6;
+  const int Background = qGray(Picture.pixel(ClearColumn, 0));
+  // A faint tint over the inside, as some styles lay one, is not a line.
+  auto Drawn = [&](int X, int Y) { return qAbs(qGray(Picture.pixel(X, Y)) - Background) > 8; };
+  DrawnFrame Frame;
+  int Y = 0;
+  while (Y < H && !Drawn(ClearColumn, Y)) ++Y;
+  Frame.TopLine = Y;
+  while (Y < H && Drawn(ClearColumn, Y)) ++Y;
+  const int InsideTop = Y;
+  int Bottom = H - 1;
+  while (Bottom > InsideTop && Drawn(ClearColumn, Bottom)) --Bottom;
+  // The first row inside is clear of controls and of the caption at both ends.
+  int Left = 0;
+  while (Left < W && Drawn(Left, InsideTop)) ++Left;
+  int Right = W - 1;
+  while (Right > Left && Drawn(Right, InsideTop)) --Right;
+  Frame.Inside = QRect(QPoint(Left, InsideTop), QPoint(Right, Bottom));
+  int X = 0;
+  while (X < W && Drawn(X, Frame.TopLine)) ++X;
+  Frame.CaptionGap = X;
+  // Ink: clearly darker than the background, as text is and the light line is not.
+  const int Dark = Background - 64;
+  const int CaptionRows = std::min(H, InsideTop + 12);
+  for (int Column = Frame.CaptionGap; Column < W && Frame.CaptionInk < 0; ++Column) {
+    for (int Row = 0; Row < CaptionRows; ++Row) {
+      if (qGray(Picture.pixel(Column, Row)) < Dark) Frame.CaptionInk = Column;
+    }
+  }
+  for (int Row = 0; Row < CaptionRows && Frame.CaptionInk >= 0; ++Row) {
+    for (int Column = Frame.CaptionInk; Column < std::min(W, Frame.CaptionInk + 12); ++Column) {
+      if (qGray(Picture.pixel(Column, Row)) >= Dark) continue;
+      if (Frame.InkTop < 0) Frame.InkTop = Row;
+      Frame.InkBottom = Row;
+    }
+  }
+  return Frame;
 }
 
 }  // namespace
@@ -274,6 +331,78 @@ private slots:
     QCOMPARE(Edit->text(), After);
     QVERIFY2(!Catcher.Box(), "no keystroke here calculates");
     QVERIFY(Form->CenterPPMEdit->text() == (Field == u"CenterPPMEdit" ? After : QString()));
+  }
+
+  // Ctrl+H types 8, which the filters let through as Backspace: it deletes as the
+  // Backspace key does, except in the result field, whose filter drops it.
+  void CtrlHDeletesAsBackspace_data() {
+    QTest::addColumn<QString>("Field");
+    QTest::addColumn<QString>("Before");
+    QTest::addColumn<Strokes>("Keys");
+    QTest::addColumn<QString>("After");
+    for (const char* Field : {"RefOmega0Edit", "RefValueEdit", "RefShiftEdit", "ObsOmega0Edit", "FnameEdit"}) {
+      const QString F = QString::fromLatin1(Field);
+      QTest::addRow("%s: at the end", Field) << F << "150.0" << Ctrl(Qt::Key_H) << "150.";
+      QTest::addRow("%s: twice, mid-text", Field) << F << "150.0"
+          << Key(Qt::Key_Left) + Key(Qt::Key_Left) + Ctrl(Qt::Key_H) + Ctrl(Qt::Key_H) << "1.0";
+      QTest::addRow("%s: a selection", Field) << F << "150.0"
+          << Key(Qt::Key_Left) + Key(Qt::Key_Home, Qt::ShiftModifier) + Ctrl(Qt::Key_H) << "0";
+      QTest::addRow("%s: at the start", Field) << F << "150.0" << Key(Qt::Key_Home) + Ctrl(Qt::Key_H) << "150.0";
+    }
+    QTest::newRow("CenterPPMEdit: dropped") << "CenterPPMEdit" << "1295.5" << Ctrl(Qt::Key_H) << "1295.5";
+  }
+  void CtrlHDeletesAsBackspace() {
+    QFETCH(QString, Field);
+    QFETCH(QString, Before);
+    QFETCH(Strokes, Keys);
+    QFETCH(QString, After);
+    TEdit* Edit = this->Field(Field);
+    Edit->setText(Before);
+    Edit->setFocus();
+    for (const Stroke& S : Keys) Send(Edit, S);
+    QCOMPARE(Edit->text(), After);
+  }
+
+  // The layout puts controls from 16 pixels below a group's top, so the frame's top line
+  // must run above them; no line of a frame may cross a control.
+  void GroupFramesClearTheirControls() {
+    for (TGroupBox* Box : {Form->GroupBox1, Form->GroupBox2, Form->GroupBox3}) {
+      const DrawnFrame Frame = FindFrame(Form->grab(Box->geometry()).toImage());
+      const QString Where = Box->objectName();
+      QVERIFY2(Frame.TopLine > 0 && Frame.Inside.isValid(), qPrintable(Where));
+      for (QWidget* Control : Box->findChildren<QWidget*>()) {
+        QVERIFY2(Frame.Inside.contains(Control->geometry()),
+                 qPrintable(QStringLiteral("%1 (%2,%3 %4x%5) crosses the frame of %6, inside %7,%8 to %9,%10")
+                                .arg(Control->objectName()).arg(Control->x()).arg(Control->y())
+                                .arg(Control->width()).arg(Control->height()).arg(Where)
+                                .arg(Frame.Inside.left()).arg(Frame.Inside.top())
+                                .arg(Frame.Inside.right()).arg(Frame.Inside.bottom())));
+      }
+    }
+  }
+
+  // Each caption sits in a break of its frame's top line, which runs through the
+  // caption's middle; the three stand at one inset, whatever blanks their texts carry.
+  void GroupCaptionsSitOnTheTopLine() {
+    QList<DrawnFrame> Frames;
+    for (TGroupBox* Box : {Form->GroupBox1, Form->GroupBox2, Form->GroupBox3}) {
+      const QImage Picture = Form->grab(Box->geometry()).toImage();
+      const DrawnFrame Frame = FindFrame(Picture);
+      const QString Where = Box->objectName();
+      QVERIFY2(Frame.CaptionGap < Picture.width() && Frame.CaptionInk >= 0,
+               qPrintable(Where + QStringLiteral(": no break in the top line for the caption")));
+      QVERIFY2(Frame.CaptionGap > Frame.Inside.left() && Frame.CaptionGap < Frame.CaptionInk, qPrintable(Where));
+      QVERIFY2(Frame.InkTop < Frame.TopLine && Frame.TopLine < Frame.InkBottom,
+               qPrintable(QStringLiteral("%1: top line at %2, caption from %3 to %4")
+                              .arg(Where).arg(Frame.TopLine).arg(Frame.InkTop).arg(Frame.InkBottom)));
+      Frames.append(Frame);
+    }
+    for (const DrawnFrame& Frame : Frames) {
+      QCOMPARE(Frame.CaptionGap, Frames.front().CaptionGap);
+      // The first letters' side bearings differ by a pixel or so.
+      QVERIFY2(qAbs(Frame.CaptionInk - Frames.front().CaptionInk) <= 2,
+               qPrintable(QStringLiteral("captions begin at %1 and %2").arg(Frames.front().CaptionInk).arg(Frame.CaptionInk)));
+    }
   }
 
   void CtrlCCopiesNothing() {

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QWindow>
 #include <stdexcept>
 
@@ -333,6 +335,81 @@ private slots:
     QCOMPARE(Label->size(), Label->sizeHint());
     QVERIFY(Label->width() > Before.width());
     QVERIFY(Label->height() > Before.height());
+  }
+
+  // A kept 8 deletes as the Backspace key does, whichever key typed it; other kept
+  // units are inserted.
+  void KeptBackspaceDeletes_data() {
+    QTest::addColumn<int>("Handler");  // 0 none, 1 keeps every unit, 2 turns 1 into 8
+    QTest::addColumn<int>("Key");
+    QTest::addColumn<int>("Modifiers");
+    QTest::addColumn<QString>("Text");
+    QTest::addColumn<QString>("After");
+    const int None = Qt::NoModifier;
+    const int Ctrl = Qt::ControlModifier;
+    QTest::newRow("Ctrl+H, no handler") << 0 << int(Qt::Key_H) << Ctrl << "\b" << "15";
+    QTest::newRow("Ctrl+H, kept") << 1 << int(Qt::Key_H) << Ctrl << "\b" << "15";
+    QTest::newRow("Ctrl+Shift+H, kept") << 1 << int(Qt::Key_H) << int(Qt::ControlModifier | Qt::ShiftModifier) << "\b" << "15";
+    QTest::newRow("Backspace, kept") << 1 << int(Qt::Key_Backspace) << None << "\b" << "15";
+    QTest::newRow("1 made 8") << 2 << int(Qt::Key_1) << None << "1" << "15";
+    QTest::newRow("2 kept") << 2 << int(Qt::Key_2) << None << "2" << "1502";
+  }
+  void KeptBackspaceDeletes() {
+    QFETCH(int, Handler);
+    QFETCH(int, Key);
+    QFETCH(int, Modifiers);
+    QFETCH(QString, Text);
+    QFETCH(QString, After);
+    QWidget Window;
+    TEdit Edit(QStringLiteral("150"), &Window);
+    if (Handler == 1) Edit.OnKeyPress = [](TEdit&, char16_t&) {};
+    if (Handler == 2) Edit.OnKeyPress = [](TEdit&, char16_t& Unit) { if (Unit == u'1') Unit = 8; };
+    QKeyEvent Press(QEvent::KeyPress, Key, Qt::KeyboardModifiers(Modifiers), Text);
+    QApplication::sendEvent(&Edit, &Press);
+    QCOMPARE(Edit.text(), After);
+  }
+
+  // The OK button shows the word alone, also under a style that gives dialog buttons
+  // icons, as the desktop's platform themes on X11 do.
+  void MessageBoxOkHasNoIcon_data() {
+    QTest::addColumn<bool>("ErrorBox");
+    QTest::newRow("error box") << true;
+    QTest::newRow("plain message") << false;
+  }
+  void MessageBoxOkHasNoIcon() {
+    QFETCH(bool, ErrorBox);
+    class ButtonIconStyle final : public QProxyStyle {
+    public:
+      using QProxyStyle::QProxyStyle;
+      int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+                    QStyleHintReturn* Return) const override {
+        if (Hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+        return QProxyStyle::styleHint(Hint, Option, Widget, Return);
+      }
+    };
+    const QString Before = QApplication::style()->name();
+    QApplication::setStyle(new ButtonIconStyle(QStyleFactory::create(Before)));
+    QWidget Owner;
+    Owner.show();
+    QApplication::setActiveWindow(&Owner);
+    std::optional<test::ShownBox> Box;
+    {
+      BoxCatcher Catcher;
+      if (ErrorBox) {
+        ShowErrorBox(QStringLiteral("I/O エラー 105"));
+      } else {
+        ShowMessage(Owner, QStringLiteral("Wrong Input?"));
+      }
+      Box = Catcher.Box();
+    }
+    // Without our removal the style's hint does give the button an icon.
+    QMessageBox Plain;
+    const bool StyleGivesIcons = !Plain.addButton(QMessageBox::Ok)->icon().isNull();
+    QApplication::setStyle(QStyleFactory::create(Before));
+    QVERIFY(StyleGivesIcons);
+    QVERIFY(Box);
+    QCOMPARE(Box->Buttons, QStringList{QStringLiteral("OK")});
+    QVERIFY(!Box->ButtonIcons);
   }
 
   // A close request runs OnClose; when it raises, the error box shows and the window stays.

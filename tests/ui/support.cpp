@@ -48,7 +48,10 @@ void BoxCatcher::Poll() {
   Shown.Title = Box->windowTitle();
   Shown.Text = Box->text();
   Shown.Icon = Box->icon();
-  for (QAbstractButton* Button : Box->buttons()) Shown.Buttons << Button->text();
+  for (QAbstractButton* Button : Box->buttons()) {
+    Shown.Buttons << Button->text();
+    Shown.ButtonIcons = Shown.ButtonIcons || !Button->icon().isNull();
+  }
   if (Box->defaultButton()) Shown.DefaultButton = Box->defaultButton()->text();
   Shown.Modality = Box->windowModality();
   Shown.Owner = Box->parentWidget();

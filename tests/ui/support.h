@@ -33,6 +33,7 @@ struct ShownBox {
   QString Text;
   QMessageBox::Icon Icon = QMessageBox::NoIcon;
   QStringList Buttons;
+  bool ButtonIcons = false;  // some button shows an icon
   QString DefaultButton;
   Qt::WindowModality Modality = Qt::NonModal;
   QWidget* Owner = nullptr;
