@@ -139,6 +139,11 @@ std::optional<std::string> Encode(std::u16string_view Text, FileEncoding Encodin
   Converter932 Converter("CP932", "UTF-16LE");
   std::string Bytes;
   if (!Converter.IsOpen() || !Converter.Convert(Utf16Le, Bytes)) return std::nullopt;
+  // glibc writes some characters as look-alikes: "¥" as 5C, which reads as "\", "−" as
+  // 81 7C, which reads as "－". Code page 932 holds a text only when its bytes read as it.
+  Converter932 Back("UTF-16LE", "CP932");
+  std::string Again;
+  if (!Back.IsOpen() || !Back.Convert(Bytes, Again) || Again != Utf16Le) return std::nullopt;
   return Bytes;
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 // The character encodings a settings file comes in: UTF-8, which this program writes;
 // UTF-16LE with a byte-order mark and the ANSI code page 932, which the Windows
-// profile-file service writes. A file is decoded with the offsets of its characters,
-// so that an edit can replace some of its bytes and keep all others as they are.
+// profile-file service writes. A file is decoded so that each character's place in it
+// is known, and an edit can replace some of its bytes and keep all others as they are.
 //
 //   EncodingOf("[File]\r\nOutPutFile=d:\\\x83\x56\x83\x74\x83\x67.txt")  == CodePage932
-//   Decode(that, CodePage932).Text   == u"[File]\r\nOutPutFile=d:\\シフト.txt"
+//   WithoutFillers(Decode(that, CodePage932).Text) == u"[File]\r\nOutPutFile=d:\\シフト.txt"
 //   Encode(u"シ", CodePage932)        == "\x83\x56"
 //   Encode(u"é", CodePage932)         == nothing (code page 932 lacks it)
+//   Encode(u"¥", CodePage932)         == nothing (5C reads as a backslash in code page 932)
 //   Encode(u"é", Utf16Le)             == "\xE9\x00" (the mark belongs to the file, not to a text)
 
 #include <algorithm>
@@ -57,7 +58,8 @@ std::u16string WithoutFillers(std::u16string_view Units);
 DecodedText Decode(std::string_view Content, FileEncoding Encoding);
 
 // The bytes of a text in an encoding, without a byte-order mark; nothing when code page
-// 932 lacks one of its characters or the text holds an unpaired surrogate. UTF-8 takes
+// 932 lacks one of its characters, has only a look-alike for it ("¥", "−") or the text
+// holds an unpaired surrogate. UTF-8 takes
 // every text, an unpaired surrogate as U+FFFD; UTF-16LE takes every text as it is.
 std::optional<std::string> Encode(std::u16string_view Text, FileEncoding Encoding);
 

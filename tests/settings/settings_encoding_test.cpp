@@ -188,6 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
                 u"ｱ表", "[\x91\xAA\x92\xE8]\nA=\x83\x5C\n[Value]\nRefValue=1\nRefShift=\xB1\x95\x5C\n"},
         AddCase{"CodePage932SectionWithANonAsciiName", "[\x91\xAA\x92\xE8]\nA=\x83\x5C\n", u"測定", u"B", u"2",
                 "[\x91\xAA\x92\xE8]\nA=\x83\x5C\nB=2\n"},
+        // 5C reads as "\\" and 81 7C as "－": the look-alikes would not come back as stored.
+        AddCase{"CodePage932HasOnlyLookAlikes", "[Value]\r\nA=\x83\x56\r\n", u"Value", u"RefValue", u"¥1−2",
+                "[Value]\r\nA=シ\r\nRefValue=¥1−2\r\n"},
         // Bytes that code page 932 does not assign are kept as they are.
         AddCase{"CodePage932UnassignedBytesKept", "X=\x80\xA0\xFD\x83\r\n[Value]\r\nRefValue=1\r\n", u"Value",
                 u"RefValue", u"シ", "X=\x80\xA0\xFD\x83\r\n[Value]\r\nRefValue=\x83\x56\r\n"}),
