@@ -2,8 +2,8 @@
 
 #include <iconv.h>
 
-#include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -13,42 +13,6 @@ namespace lorvanta {
 namespace {
 
 int ProcessCodePage = 932;
-
-struct LanguageCodePage {
-  std::string_view Language;
-  int CodePage;
-};
-
-constexpr std::array LanguageCodePages{
-    LanguageCodePage{"ja", 932},   LanguageCodePage{"zh", 936},   LanguageCodePage{"ko", 949},
-    LanguageCodePage{"th", 874},   LanguageCodePage{"vi", 1258},  LanguageCodePage{"el", 1253},
-    LanguageCodePage{"he", 1255},  LanguageCodePage{"et", 1257},  LanguageCodePage{"lv", 1257},
-    LanguageCodePage{"lt", 1257},  LanguageCodePage{"tr", 1254},  LanguageCodePage{"az", 1254},
-    LanguageCodePage{"uz", 1254},  LanguageCodePage{"ar", 1256},  LanguageCodePage{"fa", 1256},
-    LanguageCodePage{"ur", 1256},  LanguageCodePage{"ps", 1256},  LanguageCodePage{"cs", 1250},
-    LanguageCodePage{"hu", 1250},  LanguageCodePage{"pl", 1250},  LanguageCodePage{"ro", 1250},
-    LanguageCodePage{"sk", 1250},  LanguageCodePage{"sl", 1250},  LanguageCodePage{"hr", 1250},
-    LanguageCodePage{"bs", 1250},  LanguageCodePage{"sq", 1250},  LanguageCodePage{"ru", 1251},
-    LanguageCodePage{"uk", 1251},  LanguageCodePage{"be", 1251},  LanguageCodePage{"bg", 1251},
-    LanguageCodePage{"mk", 1251},  LanguageCodePage{"sr", 1251},  LanguageCodePage{"kk", 1251},
-    LanguageCodePage{"ky", 1251},  LanguageCodePage{"tt", 1251},  LanguageCodePage{"tg", 1251},
-    LanguageCodePage{"mn", 1251},  LanguageCodePage{"ba", 1251},  LanguageCodePage{"en", 1252},
-    LanguageCodePage{"de", 1252},  LanguageCodePage{"fr", 1252},  LanguageCodePage{"es", 1252},
-    LanguageCodePage{"it", 1252},  LanguageCodePage{"pt", 1252},  LanguageCodePage{"nl", 1252},
-    LanguageCodePage{"da", 1252},  LanguageCodePage{"sv", 1252},  LanguageCodePage{"nb", 1252},
-    LanguageCodePage{"nn", 1252},  LanguageCodePage{"no", 1252},  LanguageCodePage{"fi", 1252},
-    LanguageCodePage{"is", 1252},  LanguageCodePage{"ga", 1252},  LanguageCodePage{"ca", 1252},
-    LanguageCodePage{"eu", 1252},  LanguageCodePage{"gl", 1252},  LanguageCodePage{"af", 1252},
-    LanguageCodePage{"id", 1252},  LanguageCodePage{"ms", 1252},  LanguageCodePage{"sw", 1252},
-    LanguageCodePage{"fo", 1252},  LanguageCodePage{"gd", 1252},  LanguageCodePage{"cy", 1252},
-    LanguageCodePage{"br", 1252},  LanguageCodePage{"oc", 1252},  LanguageCodePage{"lb", 1252},
-    LanguageCodePage{"rm", 1252},  LanguageCodePage{"fy", 1252},
-};
-
-// Traditional Chinese is told apart from Simplified by the territory or the script.
-bool IsTraditionalChinese(std::string_view Territory, std::string_view Modifier) {
-  return Territory == "TW" || Territory == "HK" || Territory == "MO" || Modifier == "hant";
-}
 
 const char* IconvName(int CodePage) {
   switch (CodePage) {
@@ -92,37 +56,15 @@ std::size_t Convert(iconv_t Converter, char** In, std::size_t* InLeft, std::stri
 
 }  // namespace
 
-int CodePageForLocale(std::string_view LocaleName) {
-  std::string_view Modifier;
-  if (const auto At = LocaleName.find('@'); At != std::string_view::npos) {
-    Modifier = LocaleName.substr(At + 1);
-    LocaleName = LocaleName.substr(0, At);
-  }
-  LocaleName = LocaleName.substr(0, LocaleName.find('.'));
-  std::string_view Territory;
-  if (const auto Underscore = LocaleName.find('_'); Underscore != std::string_view::npos) {
-    Territory = LocaleName.substr(Underscore + 1);
-    LocaleName = LocaleName.substr(0, Underscore);
-  }
-  const std::string_view Language = LocaleName;
-  if (Language.empty() || Language == "C" || Language == "POSIX") return 932;
-  if (Language == "zh" && IsTraditionalChinese(Territory, Modifier)) return 950;
-  // glibc still knows Hebrew by its old code.
-  if (Language == "iw") return 1255;
-  for (const LanguageCodePage& Entry : LanguageCodePages)
-    if (Entry.Language == Language) return Entry.CodePage;
-  return Utf8CodePage;
-}
-
 void ChooseAnsiCodePage() {
-  for (const char* Variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* Value = std::getenv(Variable);
-    if (Value != nullptr && *Value != '\0') {
-      SetAnsiCodePage(CodePageForLocale(Value));
-      return;
-    }
+  int CodePage = 932;
+  if (const char* Chosen = std::getenv("LORVANTA_CODEPAGE"); Chosen != nullptr) {
+    const std::string_view Text(Chosen);
+    int Number = 0;
+    const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Number);
+    if (Error == std::errc() && End == Text.data() + Text.size() && IconvName(Number) != nullptr) CodePage = Number;
   }
-  SetAnsiCodePage(CodePageForLocale(""));
+  SetAnsiCodePage(CodePage);
 }
 
 void SetAnsiCodePage(int CodePage) { ProcessCodePage = CodePage; }

@@ -6,35 +6,36 @@
 
 #include <cerrno>
 
+#include "platform/file_encoding.h"
 #include "platform/file_replacement.h"
-#include "platform/utf8.h"
 
 namespace lorvanta {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+bool IsBlank(char16_t C) { return C == u' ' || C == u'\t'; }
 
-bool IsBlank(char C) { return C == ' ' || C == '\t'; }
-
-std::string_view TrimLeft(std::string_view Text) {
+std::u16string_view TrimLeft(std::u16string_view Text) {
   while (!Text.empty() && IsBlank(Text.front())) Text.remove_prefix(1);
   return Text;
 }
 
-std::string_view Trim(std::string_view Text) {
+std::u16string_view Trim(std::u16string_view Text) {
   Text = TrimLeft(Text);
   while (!Text.empty() && IsBlank(Text.back())) Text.remove_suffix(1);
   return Text;
 }
 
-char AsciiLower(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
+char16_t AsciiLower(char16_t C) { return C >= u'A' && C <= u'Z' ? static_cast<char16_t>(C - u'A' + u'a') : C; }
 
-bool SameName(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (std::size_t I = 0; I < A.size(); ++I) {
-    if (AsciiLower(A[I]) != AsciiLower(B[I])) return false;
+// Whether a name in the file, fillers and all, is Name.
+bool SameName(std::u16string_view FileUnits, std::u16string_view Name) {
+  std::size_t Matched = 0;
+  for (const char16_t Unit : FileUnits) {
+    if (Unit == kFiller) continue;
+    if (Matched == Name.size() || AsciiLower(Unit) != AsciiLower(Name[Matched])) return false;
+    ++Matched;
   }
-  return true;
+  return Matched == Name.size();
 }
 
 // The whole content of a regular file; 0 or an errno value (ENOENT when there is none).
@@ -67,7 +68,7 @@ int ReadWholeFile(const std::string& Path, std::string& Content) {
   return Error;
 }
 
-// Where a key's value is in a file's content, or where the key would go.
+// Where a key's value is in a file's text, or where the key would go; in units of the text.
 struct KeyPlace {
   bool SectionFound = false;
   bool KeyFound = false;
@@ -80,21 +81,21 @@ struct KeyPlace {
   bool InsertNeedsLineEnd = false;
 };
 
-KeyPlace Locate(std::string_view Content, std::string_view Section, std::string_view Key) {
+KeyPlace Locate(std::u16string_view Content, std::u16string_view Section, std::u16string_view Key) {
   KeyPlace Place;
   bool InSection = false;
-  std::size_t Begin = Content.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  std::size_t Begin = 0;
   while (Begin < Content.size()) {
-    const std::size_t Lf = Content.find('\n', Begin);
-    const bool HasLineEnd = Lf != std::string_view::npos;
+    const std::size_t Lf = Content.find(u'\n', Begin);
+    const bool HasLineEnd = Lf != std::u16string_view::npos;
     const std::size_t Next = HasLineEnd ? Lf + 1 : Content.size();
     std::size_t End = HasLineEnd ? Lf : Content.size();
-    if (HasLineEnd && End > Begin && Content[End - 1] == '\r') --End;
-    const std::string_view Line = Content.substr(Begin, End - Begin);
-    const std::string_view Text = TrimLeft(Line);
-    const std::size_t Bracket = Text.starts_with('[') ? Text.find(']') : std::string_view::npos;
+    if (HasLineEnd && End > Begin && Content[End - 1] == u'\r') --End;
+    const std::u16string_view Line = Content.substr(Begin, End - Begin);
+    const std::u16string_view Text = TrimLeft(Line);
+    const std::size_t Bracket = Text.starts_with(u'[') ? Text.find(u']') : std::u16string_view::npos;
 
-    if (Bracket != std::string_view::npos) {
+    if (Bracket != std::u16string_view::npos) {
       if (InSection) break;  // only the first section of the name counts
       InSection = SameName(Trim(Text.substr(1, Bracket - 1)), Section);
       if (InSection) {
@@ -105,8 +106,8 @@ KeyPlace Locate(std::string_view Content, std::string_view Section, std::string_
     } else if (InSection && !Text.empty()) {
       Place.InsertAt = Next;
       Place.InsertNeedsLineEnd = !HasLineEnd;
-      const std::size_t Equals = Line.find('=');
-      if (!Text.starts_with(';') && Equals != std::string_view::npos &&
+      const std::size_t Equals = Line.find(u'=');
+      if (!Text.starts_with(u';') && Equals != std::u16string_view::npos &&
           SameName(Trim(Line.substr(0, Equals)), Key)) {
         Place.KeyFound = true;
         Place.ValueBegin = Begin + Equals + 1;
@@ -119,22 +120,27 @@ KeyPlace Locate(std::string_view Content, std::string_view Section, std::string_
   return Place;
 }
 
-std::string_view Unquote(std::string_view Value) {
-  if (Value.size() >= 2 && Value.front() == Value.back() && (Value.front() == '"' || Value.front() == '\'')) {
+std::u16string_view Unquote(std::u16string_view Value) {
+  if (Value.size() >= 2 && Value.front() == Value.back() && (Value.front() == u'"' || Value.front() == u'\'')) {
     return Value.substr(1, Value.size() - 2);
   }
   return Value;
 }
 
+// The text a found key's value reads as.
+std::u16string ValueOf(std::u16string_view Content, const KeyPlace& Place) {
+  return WithoutFillers(Unquote(Trim(Content.substr(Place.ValueBegin, Place.ValueEnd - Place.ValueBegin))));
+}
+
 // The line end of the file's first line; CR LF for a file without one.
-std::string_view LineEndOf(std::string_view Content) {
-  const std::size_t Lf = Content.find('\n');
-  if (Lf == std::string_view::npos || (Lf > 0 && Content[Lf - 1] == '\r')) return "\r\n";
-  return "\n";
+std::u16string_view LineEndOf(std::u16string_view Content) {
+  const std::size_t Lf = Content.find(u'\n');
+  if (Lf == std::u16string_view::npos || (Lf > 0 && Content[Lf - 1] == u'\r')) return u"\r\n";
+  return u"\n";
 }
 
 // The value as it is written: on one line, without NUL.
-std::string OneLine(std::u16string_view Value) {
+std::u16string OneLine(std::u16string_view Value) {
   std::u16string Line;
   Line.reserve(Value.size());
   for (std::size_t I = 0; I < Value.size(); ++I) {
@@ -146,7 +152,7 @@ std::string OneLine(std::u16string_view Value) {
       Line += C;
     }
   }
-  return ToUtf8(Line);
+  return Line;
 }
 
 }  // namespace
@@ -155,10 +161,10 @@ std::optional<std::u16string> ReadProfileString(const std::string& Path, std::u1
                                                 std::u16string_view Key) {
   std::string Content;
   if (ReadWholeFile(Path, Content) != 0) return std::nullopt;
-  const KeyPlace Place = Locate(Content, ToUtf8(Section), ToUtf8(Key));
+  const DecodedText File = Decode(Content, EncodingOf(Content));
+  const KeyPlace Place = Locate(File.Text, Section, Key);
   if (!Place.KeyFound) return std::nullopt;
-  const std::string_view Value(Content.data() + Place.ValueBegin, Place.ValueEnd - Place.ValueBegin);
-  return FromUtf8(Unquote(Trim(Value)));
+  return ValueOf(File.Text, Place);
 }
 
 int WriteProfileString(const std::string& Path, std::u16string_view Section, std::u16string_view Key,
@@ -169,32 +175,44 @@ int WriteProfileString(const std::string& Path, std::u16string_view Section, std
   } else if (Error != 0) {
     return Error;  // an existing file we cannot read must not be replaced by a new one
   }
-  const std::string_view LineEnd = LineEndOf(Content);
-  const std::string NewValue = OneLine(Value);
-  const KeyPlace Place = Locate(Content, ToUtf8(Section), ToUtf8(Key));
+  const std::u16string NewValue = OneLine(Value);
+  FileEncoding Encoding = EncodingOf(Content);
+  DecodedText File = Decode(Content, Encoding);
+  KeyPlace Place = Locate(File.Text, Section, Key);
+  // A value that already reads as the text keeps its bytes: code page 932 has several
+  // byte pairs for some characters, and quotation marks may guard blanks.
+  if (Place.KeyFound && ValueOf(File.Text, Place) == NewValue) return ReplaceFile(Path, Content, Files);
+  if (!Encode(std::u16string(Section) + std::u16string(Key) + NewValue, Encoding)) {
+    // Code page 932 lacks a character of the text: the whole file becomes UTF-8, which
+    // holds it, rather than a file in two encodings or a text that comes back changed.
+    Content = *Encode(WithoutFillers(File.Text), FileEncoding::Utf8);
+    Encoding = FileEncoding::Utf8;
+    File = Decode(Content, Encoding);
+    Place = Locate(File.Text, Section, Key);
+  }
+  const auto Encoded = [Encoding](std::u16string_view Text) { return *Encode(Text, Encoding); };
+  const auto At = [&File](std::size_t Unit) { return File.OffsetOf(Unit); };
+  const std::string LineEnd = Encoded(LineEndOf(File.Text));
 
   std::string Updated;
-  Updated.reserve(Content.size() + Section.size() + Key.size() + NewValue.size() + 8);
+  Updated.reserve(Content.size() + 2 * (Section.size() + Key.size() + NewValue.size() + 8));
   if (Place.KeyFound) {
-    Updated.append(Content, 0, Place.ValueBegin);
-    Updated += NewValue;
-    Updated.append(Content, Place.ValueEnd);
+    Updated.append(Content, 0, At(Place.ValueBegin));
+    Updated += Encoded(NewValue);
+    Updated.append(Content, At(Place.ValueEnd));
   } else {
-    const std::string KeyLine = ToUtf8(Key) + "=" + NewValue;
+    const std::string KeyLine = Encoded(std::u16string(Key) + u"=" + NewValue);
     if (Place.SectionFound) {
-      Updated.append(Content, 0, Place.InsertAt);
+      Updated.append(Content, 0, At(Place.InsertAt));
       if (Place.InsertNeedsLineEnd) Updated += LineEnd;
       Updated += KeyLine;
       Updated += LineEnd;
-      Updated.append(Content, Place.InsertAt);
+      Updated.append(Content, At(Place.InsertAt));
     } else {
       Updated = Content;
-      const bool EndsMidLine = Content.size() > (Content.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0) &&
-                               Content.back() != '\n';
+      const bool EndsMidLine = !File.Text.empty() && File.Text.back() != u'\n';
       if (EndsMidLine) Updated += LineEnd;
-      Updated += '[';
-      Updated += ToUtf8(Section);
-      Updated += ']';
+      Updated += Encoded(u"[" + std::u16string(Section) + u"]");
       Updated += LineEnd;
       Updated += KeyLine;
       Updated += LineEnd;

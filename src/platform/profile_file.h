@@ -2,7 +2,10 @@
 // Profile (INI) files, read and written one value at a time. Every call is a separate
 // access to the file: nothing of it is kept between calls.
 //
-// The file is UTF-8 and made of lines; a line ends with LF or CR LF. A line whose first
+// The file is UTF-8, UTF-16LE with a byte-order mark, or code page 932 when it is not
+// well-formed UTF-8 (platform/file_encoding.h), and made of lines; a line ends with LF or
+// CR LF. Names, values and line breaks are characters of that encoding, never bytes of
+// one: the trail byte 5D of "ゾ" in code page 932 is no "]". A line whose first
 // non-blank character is "[" and which holds a "]" starts a section named by the text
 // between them; a later line holding "=" is a key of that section, named by the text
 // before the first "="; a line whose first non-blank character is ";" is a comment.
@@ -13,14 +16,21 @@
 //   RefOmega0 = "150.0"        ReadProfileString(Path, u"value", u"REFOMEGA0") -> u"150.0"
 //
 // Reading a value drops the blanks around it and then one pair of matching quotation
-// marks ("..." or '...') around what is left; invalid UTF-8 reads as U+FFFD.
+// marks ("..." or '...') around what is left.
 //
 // Writing changes only the value's own bytes, after the "=" of a key that is present;
 // a missing key is added after the last non-blank line of its section, a missing section
 // with its key at the end of the file. Every other byte stays as it was, a byte-order
-// mark included. New lines end as the file's first line does, with CR LF in a file that
-// has no line end yet. The new content replaces the whole file through ReplaceFile, so a
-// failed write leaves the old file as it was.
+// mark included, and a value that already reads as the text keeps its bytes too, so a
+// write of what the file holds leaves it byte for byte as it was. New text is written in
+// the file's encoding (UTF-8 for a new file); new lines end as the file's first line
+// does, with CR LF in a file that has no line end yet. A text with a character that code
+// page 932 lacks turns a 932 file into UTF-8 as a whole, so that the text comes back
+// unchanged and the file is never in two encodings:
+//   "[File]\r\nA=\x83\x56\r\n" + A "シ.txt"      -> "[File]\r\nA=\x83\x56.txt\r\n"
+//   "[File]\r\nA=\x83\x56\r\n" + B "é"          -> "[File]\r\nA=\xE3\x82\xB7\r\nB=\xC3\xA9\r\n"
+// The new content replaces the whole file through ReplaceFile, so a failed write
+// leaves the old file as it was.
 //
 // A value stays on its one line: each line break in it (CR LF, CR or LF) is written as
 // one blank, so "150.0\r\n" reads back as "150.0" and "a\nb" as "a b". A NUL is dropped.

@@ -1,5 +1,7 @@
 #include "platform/utf8.h"
 
+#include <optional>
+
 namespace lorvanta {
 namespace {
 
@@ -51,42 +53,65 @@ std::string ToUtf8(std::u16string_view Text) {
   return Out;
 }
 
+namespace {
+
+// The byte sequence at Bytes[I]: how many bytes it takes, and its code point, or
+// nothing when it is malformed or overlong, an encoded surrogate or beyond U+10FFFF.
+struct Sequence {
+  std::size_t Length;
+  std::optional<char32_t> CodePoint;
+};
+
+Sequence SequenceAt(std::string_view Bytes, std::size_t I) {
+  const auto Lead = static_cast<unsigned char>(Bytes[I]);
+  if (Lead < 0x80) return {1, Lead};
+  // Length and smallest code point of the sequence this lead byte opens.
+  std::size_t Length = 0;
+  char32_t Min = 0;
+  char32_t C = 0;
+  if (Lead >= 0xC2 && Lead <= 0xDF) {
+    Length = 2, Min = 0x80, C = Lead & 0x1F;
+  } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+    Length = 3, Min = 0x800, C = Lead & 0x0F;
+  } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+    Length = 4, Min = 0x10000, C = Lead & 0x07;
+  }
+  std::size_t Taken = 1;
+  while (Length != 0 && Taken < Length && I + Taken < Bytes.size() &&
+         (static_cast<unsigned char>(Bytes[I + Taken]) & 0xC0) == 0x80) {
+    C = (C << 6) | (static_cast<unsigned char>(Bytes[I + Taken]) & 0x3F);
+    ++Taken;
+  }
+  if (Length == 0 || Taken < Length || C < Min || C > 0x10FFFF || (C >= 0xD800 && C <= 0xDFFF)) {
+    return {Taken, std::nullopt};
+  }
+  return {Taken, C};
+}
+
+}  // namespace
+
 std::u16string FromUtf8(std::string_view Bytes) {
   std::u16string Out;
   Out.reserve(Bytes.size());
-  std::size_t I = 0;
-  while (I < Bytes.size()) {
-    const auto Lead = static_cast<unsigned char>(Bytes[I]);
-    if (Lead < 0x80) {
-      Out += static_cast<char16_t>(Lead);
+  for (std::size_t I = 0; I < Bytes.size();) {
+    const Sequence S = SequenceAt(Bytes, I);
+    AppendUtf16(Out, S.CodePoint.value_or(kReplacement));
+    I += S.Length;
+  }
+  return Out;
+}
+
+bool IsUtf8(std::string_view Bytes) {
+  for (std::size_t I = 0; I < Bytes.size();) {
+    if (static_cast<unsigned char>(Bytes[I]) < 0x80) {
       ++I;
       continue;
     }
-    // Length and smallest code point of the sequence this lead byte opens.
-    std::size_t Length = 0;
-    char32_t Min = 0;
-    char32_t C = 0;
-    if (Lead >= 0xC2 && Lead <= 0xDF) {
-      Length = 2, Min = 0x80, C = Lead & 0x1F;
-    } else if (Lead >= 0xE0 && Lead <= 0xEF) {
-      Length = 3, Min = 0x800, C = Lead & 0x0F;
-    } else if (Lead >= 0xF0 && Lead <= 0xF4) {
-      Length = 4, Min = 0x10000, C = Lead & 0x07;
-    }
-    std::size_t Taken = 1;
-    while (Length != 0 && Taken < Length && I + Taken < Bytes.size() &&
-           (static_cast<unsigned char>(Bytes[I + Taken]) & 0xC0) == 0x80) {
-      C = (C << 6) | (static_cast<unsigned char>(Bytes[I + Taken]) & 0x3F);
-      ++Taken;
-    }
-    if (Length == 0 || Taken < Length || C < Min || C > 0x10FFFF || (C >= 0xD800 && C <= 0xDFFF)) {
-      Out += static_cast<char16_t>(kReplacement);
-    } else {
-      AppendUtf16(Out, C);
-    }
-    I += Taken;
+    const Sequence S = SequenceAt(Bytes, I);
+    if (!S.CodePoint) return false;
+    I += S.Length;
   }
-  return Out;
+  return true;
 }
 
 }  // namespace lorvanta

@@ -17,5 +17,8 @@ std::string ToUtf8(std::u16string_view Text);
 // A malformed or overlong sequence, an encoded surrogate or a code point beyond U+10FFFF
 // becomes one U+FFFD per offending byte sequence, so that any bytes give some text.
 std::u16string FromUtf8(std::string_view Bytes);
+// Whether the bytes are well-formed UTF-8, so that FromUtf8 reads them without a U+FFFD
+// of its own: IsUtf8("\xE5\xB1\xB1") but not IsUtf8("\x83\x56") (code page 932).
+bool IsUtf8(std::string_view Bytes);
 
 }  // namespace lorvanta

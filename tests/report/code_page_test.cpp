@@ -2,92 +2,74 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <string>
 
+#include "files/report.h"
+#include "platform/utf8.h"
+#include "report_expectations.h"
 #include "test_support.h"
 
 namespace lorvanta {
 namespace {
 
-using testing::FromHex;
+using namespace lorvanta::testing;
 
-struct LocaleCase {
+// The report as the program writes it after its start-up, in a child process that runs
+// under the locale and LORVANTA_CODEPAGE of the case (the locales compiled into
+// TEST_LOCALES by the test setup): the locale never decides the code page, and the
+// typical report is its 168 bytes in code page 932.
+struct StartCase {
+  const char* Name;
   const char* Locale;
-  int CodePage;
+  const char* CodePageVariable;  // nothing: unset
+  std::string Expected;
 };
+void PrintTo(const StartCase& Case, std::ostream* Out) { *Out << Case.Name; }
 
-class CodePageForLocaleTest : public ::testing::TestWithParam<LocaleCase> {};
+class ReportAfterStartTest : public ::testing::TestWithParam<StartCase> {};
 
-TEST_P(CodePageForLocaleTest, LanguageDecides) {
-  EXPECT_EQ(CodePageForLocale(GetParam().Locale), GetParam().CodePage);
+TEST_P(ReportAfterStartTest, CodePageIs932UnlessTheVariableChoosesAnother) {
+  const StartCase& Case = GetParam();
+  const TemporaryFolder Folder;
+  const std::string Path = Folder / "Shift.txt";
+  const std::string Written = InChildProcess([&]() -> std::string {
+    if (const char* Compiled = std::getenv("TEST_LOCALES"); Compiled != nullptr) ::setenv("LOCPATH", Compiled, 1);
+    ::setenv("LC_ALL", Case.Locale, 1);
+    ::setenv("LANG", Case.Locale, 1);
+    if (Case.CodePageVariable == nullptr) {
+      ::unsetenv("LORVANTA_CODEPAGE");
+    } else {
+      ::setenv("LORVANTA_CODEPAGE", Case.CodePageVariable, 1);
+    }
+    if (std::setlocale(LC_ALL, "") == nullptr) return std::string("no locale ") + Case.Locale;
+    SetAnsiCodePage(0);
+    ChooseAnsiCodePage();
+    WriteReport(FromUtf8(Path), TypicalFields);
+    return ReadWholeFile(Path);
+  });
+  EXPECT_EQ(Written, Case.Expected);
 }
+
+const std::string kReport932 = ExpectedReport(Labels932, TypicalValues);
 
 INSTANTIATE_TEST_SUITE_P(
-    Locales, CodePageForLocaleTest,
-    ::testing::Values(LocaleCase{"ja_JP.UTF-8", 932}, LocaleCase{"ja_JP.eucJP", 932}, LocaleCase{"ja", 932},
-                      LocaleCase{"zh_CN.UTF-8", 936}, LocaleCase{"zh_SG", 936}, LocaleCase{"zh_TW.UTF-8", 950},
-                      LocaleCase{"zh_HK.UTF-8", 950}, LocaleCase{"zh_MO", 950}, LocaleCase{"ko_KR.UTF-8", 949},
-                      LocaleCase{"cs_CZ.UTF-8", 1250}, LocaleCase{"pl_PL", 1250}, LocaleCase{"ru_RU.KOI8-R", 1251},
-                      LocaleCase{"uk_UA.UTF-8", 1251}, LocaleCase{"en_US.UTF-8", 1252}, LocaleCase{"de_DE@euro", 1252},
-                      LocaleCase{"fr_CA", 1252}, LocaleCase{"el_GR.UTF-8", 1253}, LocaleCase{"tr_TR.UTF-8", 1254},
-                      LocaleCase{"he_IL.UTF-8", 1255}, LocaleCase{"iw_IL", 1255}, LocaleCase{"ar_EG.UTF-8", 1256},
-                      LocaleCase{"lt_LT.UTF-8", 1257}, LocaleCase{"vi_VN", 1258}, LocaleCase{"th_TH.UTF-8", 874},
-                      LocaleCase{"C", 932}, LocaleCase{"POSIX", 932}, LocaleCase{"C.UTF-8", 932}, LocaleCase{"", 932},
-                      LocaleCase{"hi_IN.UTF-8", 65001}, LocaleCase{"ka_GE", 65001}));
-
-// Runs with one environment and puts the old one back.
-class ScopedEnvironment {
-public:
-  ScopedEnvironment(const char* LcAll, const char* LcCtype, const char* Lang) {
-    Set("LC_ALL", LcAll);
-    Set("LC_CTYPE", LcCtype);
-    Set("LANG", Lang);
-  }
-  ~ScopedEnvironment() {
-    for (const auto& [Name, Value] : saved_) {
-      if (Value.has_value())
-        ::setenv(Name.c_str(), Value->c_str(), 1);
-      else
-        ::unsetenv(Name.c_str());
-    }
-    SetAnsiCodePage(932);
-  }
-
-private:
-  void Set(const char* Name, const char* Value) {
-    const char* Old = std::getenv(Name);
-    saved_.emplace_back(Name, Old == nullptr ? std::optional<std::string>() : std::string(Old));
-    if (Value == nullptr)
-      ::unsetenv(Name);
-    else
-      ::setenv(Name, Value, 1);
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
-struct EnvironmentCase {
-  const char* LcAll;
-  const char* LcCtype;
-  const char* Lang;
-  int CodePage;
-};
-
-class ChooseAnsiCodePageTest : public ::testing::TestWithParam<EnvironmentCase> {};
-
-TEST_P(ChooseAnsiCodePageTest, FirstSetVariableDecides) {
-  const EnvironmentCase& Case = GetParam();
-  const ScopedEnvironment Environment(Case.LcAll, Case.LcCtype, Case.Lang);
-  SetAnsiCodePage(0);
-  ChooseAnsiCodePage();
-  EXPECT_EQ(AnsiCodePage(), Case.CodePage);
-}
-
-INSTANTIATE_TEST_SUITE_P(Environments, ChooseAnsiCodePageTest,
-                         ::testing::Values(EnvironmentCase{"ru_RU.UTF-8", "el_GR.UTF-8", "de_DE.UTF-8", 1251},
-                                           EnvironmentCase{"", "el_GR.UTF-8", "de_DE.UTF-8", 1253},
-                                           EnvironmentCase{nullptr, nullptr, "ko_KR.UTF-8", 949},
-                                           EnvironmentCase{nullptr, nullptr, nullptr, 932}));
+    Environments, ReportAfterStartTest,
+    ::testing::Values(StartCase{"English", "en_US.UTF-8", nullptr, kReport932},
+                      StartCase{"German", "de_DE.UTF-8", nullptr, kReport932},
+                      StartCase{"C", "C", nullptr, kReport932},
+                      StartCase{"Japanese", "ja_JP.UTF-8", nullptr, kReport932},
+                      StartCase{"EmptyVariable", "en_US.UTF-8", "", kReport932},
+                      StartCase{"Utf8Chosen", "de_DE.UTF-8", "65001", ExpectedReport(LabelsUtf8, TypicalValues)},
+                      StartCase{"WesternChosen", "ja_JP.UTF-8", "1252",
+                                ExpectedReport({"Ref??????????", "?????ppm?????", "Ref??????????",
+                                                "?????????   ?", "?????????? ?"},
+                                               TypicalValues)},
+                      StartCase{"NameIsNoNumber", "en_US.UTF-8", "utf8", kReport932},
+                      StartCase{"NumberWithBlank", "en_US.UTF-8", "65001 ", kReport932},
+                      StartCase{"UnlistedCodePage", "en_US.UTF-8", "437", kReport932}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 struct ConversionCase {
   const char* Name;

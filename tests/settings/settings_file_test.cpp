@@ -180,8 +180,8 @@ const LoadCase kLoadCases[] = {
     {"NamesInAnotherCase", "[VALUE]\r\nrefshift=1.5\r\n", With(&SettingsTexts::RefShift, u"1.5")},
     {"QuotesAndBlanks", "[Value]\r\n  RefOmega0 =  \" 400.13 \"  \r\n", With(&SettingsTexts::RefOmega0, u" 400.13 ")},
     {"LfLines", "[File]\nOutPutFile=x.txt\n", With(&SettingsTexts::OutPutFile, u"x.txt")},
-    {"NotUtf8", "[File]\r\nOutPutFile=d:\\\x83V\x83t\x83g.txt\r\n",
-     With(&SettingsTexts::OutPutFile, u"d:\\\uFFFDV\uFFFDt\uFFFDg.txt")},
+    {"NotUtf8IsCodePage932", "[File]\r\nOutPutFile=d:\\\x83V\x83t\x83g.txt\r\n",
+     With(&SettingsTexts::OutPutFile, u"d:\\シフト.txt")},
     {"Binary",
      std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0[\xFF]\x01\n", 16) + "\n[Value]\nRefShift=7\n" +
          std::string("\0\0\x9C\xE2[]=\r\r\n=\0\n", 13),
@@ -271,7 +271,8 @@ TEST_F(SettingsStoreTest, KeepsEveryOtherByte) {
             "Path=/opt\n"
             "garbage \x83\xFF\n"
             "[File]\n"
-            "OutPutFile=/home/山田/shift.txt\n");
+            // the garbage is no UTF-8, so the file is code page 932: 山田 is 8E 52 93 63
+            "OutPutFile=/home/\x8E\x52\x93\x63/shift.txt\n");
 }
 
 TEST_F(SettingsStoreTest, StoredTextsLoadUnchanged) {
