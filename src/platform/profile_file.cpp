@@ -163,6 +163,10 @@ std::optional<std::u16string> ReadProfileString(const std::string& Path, std::u1
 
 int WriteProfileString(const std::string& Path, std::u16string_view Section, std::u16string_view Key,
                        std::u16string_view Value, FileSystem& Files) {
+  // Begun before the old content is read: the replacement's lock keeps other writers
+  // out until the changed content is in place, so none of their keys is lost.
+  FileReplacement Replacement(Files);
+  if (const int Error = Replacement.Begin(Path); Error != 0) return Error;
   std::string Content;
   if (const int Error = ReadWholeFile(Path, Content); Error == ENOENT) {
     Content.clear();
@@ -200,7 +204,8 @@ int WriteProfileString(const std::string& Path, std::u16string_view Section, std
       Updated += LineEnd;
     }
   }
-  return ReplaceFile(Path, Updated, Files);
+  if (const int Error = Replacement.Write(Updated.data(), Updated.size()); Error != 0) return Error;
+  return Replacement.Commit();
 }
 
 }  // namespace lorvanta

@@ -19,8 +19,10 @@
 // a missing key is added after the last non-blank line of its section, a missing section
 // with its key at the end of the file. Every other byte stays as it was, a byte-order
 // mark included. New lines end as the file's first line does, with CR LF in a file that
-// has no line end yet. The new content replaces the whole file through ReplaceFile, so a
-// failed write leaves the old file as it was.
+// has no line end yet. The file is read and its new content written within one
+// FileReplacement, under its lock, so two programs writing at once lose none of each
+// other's keys, and a failed write leaves the old file as it was (but for a file
+// written in place, which a full disk leaves cut).
 //
 // A value stays on its one line: each line break in it (CR LF, CR or LF) is written as
 // one blank, so "150.0\r\n" reads back as "150.0" and "a\nb" as "a b". A NUL is dropped.

@@ -195,8 +195,8 @@ using Step = FailingFileSystem::Step;
 INSTANTIATE_TEST_SUITE_P(
     Steps, ReplacementStepFailureTest,
     ::testing::Values(ReplacementStepFailure{"CreateNoMedium", Step::CreateTemporary, ENOMEDIUM, 1, u"I/O エラー 21"},
-                      ReplacementStepFailure{"CreateDenied", Step::CreateTemporary, EACCES, 1,
-                                             u"ファイルへのアクセスが拒否されました"},
+                      ReplacementStepFailure{"CreateTooManyFiles", Step::CreateTemporary, EMFILE, 1,
+                                             u"開かれたファイルが多すぎます。"},
                       ReplacementStepFailure{"FirstBlockDiskFull", Step::Write, ENOSPC, 1, u"I/O エラー 112"},
                       ReplacementStepFailure{"LastBlockIoError", Step::Write, EIO, 2, u"I/O エラー 1117"},
                       ReplacementStepFailure{"SyncQuotaFull", Step::Sync, EDQUOT, 1, u"I/O エラー 112"},

@@ -41,13 +41,13 @@ TEST_P(FileReplacementFailureTest, LeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(ReplaceFile(Target, "[Value]\r\nRefOmega0=400.13\r\n; a longer new content\r\n", Files),
             GetParam().Error);
 
-  EXPECT_EQ(Files.Calls(), 1);
+  EXPECT_GE(Files.Calls(), 1);  // the step was reached (a failed replacement still closes)
   EXPECT_EQ(ReadBytes(Target), Old);
   EXPECT_EQ(ModeOf(Target), 0640u);
   EXPECT_EQ(FileNames(Folder), std::set<std::string>{"Lorvanta.ini"});
 }
 
-const FailingStep kSteps[] = {{FileStep::CheckWritable, EACCES}, {FileStep::CreateTemporary, EACCES},
+const FailingStep kSteps[] = {{FileStep::OpenForWriting, EACCES}, {FileStep::CreateTemporary, EMFILE},
                               {FileStep::Write, ENOSPC},          {FileStep::Sync, EIO},
                               {FileStep::SetMode, EPERM},         {FileStep::Close, EIO},
                               {FileStep::Rename, EXDEV}};
@@ -56,9 +56,9 @@ INSTANTIATE_TEST_SUITE_P(EachStep, FileReplacementFailureTest, ::testing::Values
                          [](const auto& Info) { return std::string(NameOf(Info.param.Step)); });
 
 TEST_F(FileReplacementTest, FailureCreatesNoFileWhereThereWasNone) {
-  // A new file has nothing to check for writing; every later step can fail.
+  // A new file has no old one to open; every later step can fail.
   for (const FailingStep& Failing : kSteps) {
-    if (Failing.Step == FileStep::CheckWritable) continue;
+    if (Failing.Step == FileStep::OpenForWriting) continue;
     FailingFileSystem Files(Failing.Step, Failing.Error);
     EXPECT_EQ(ReplaceFile(PathOf("Lorvanta.ini"), "[Value]\r\n", Files), Failing.Error) << NameOf(Failing.Step);
     EXPECT_TRUE(FileNames(Folder).empty()) << NameOf(Failing.Step);
@@ -101,19 +101,27 @@ TEST_F(FileReplacementTest, FollowsASymbolicLinkAndKeepsIt) {
   EXPECT_EQ(FileNames(Folder), (std::set<std::string>{"Lorvanta.ini", "real"}));
 }
 
-TEST_F(FileReplacementTest, RefusesAReadOnlyFileEvenInAWritableFolder) {
-  // Run as the file's owner without the right to write it; root may write anything.
+TEST_F(FileReplacementTest, RefusesAFileTheUserMayNotWriteEvenInAWritableFolder) {
   const std::string Target = PathOf("Lorvanta.ini");
   WriteBytes(Target, "old\n");
-  ASSERT_EQ(::chmod(Target.c_str(), 0444), 0);
-  FailingFileSystem ReadOnly(FileStep::CheckWritable, EACCES);
+  FailingFileSystem NotOurs(FileStep::OpenForWriting, EACCES);
 
-  EXPECT_EQ(ReplaceFile(Target, "new\n", ReadOnly), EACCES);
+  EXPECT_EQ(ReplaceFile(Target, "new\n", NotOurs), EACCES);
 
   EXPECT_EQ(ReadBytes(Target), "old\n");
-  if (::geteuid() != 0) {
-    EXPECT_EQ(ReplaceFile(Target, "new\n"), EACCES);
-  }
+  EXPECT_EQ(FileNames(Folder), std::set<std::string>{"Lorvanta.ini"});
+}
+
+TEST_F(FileReplacementTest, FileWithoutAnyWriteBitIsReadOnlyEvenForRoot) {
+  const std::string Target = PathOf("Lorvanta.ini");
+  WriteBytes(Target, "old\n");
+  ASSERT_EQ(::chmod(Target.c_str(), 0555), 0);
+
+  EXPECT_EQ(ReplaceFile(Target, "new\n"), EACCES);
+
+  EXPECT_EQ(ReadBytes(Target), "old\n");
+  EXPECT_EQ(ModeOf(Target), 0555u);
+  EXPECT_EQ(FileNames(Folder), std::set<std::string>{"Lorvanta.ini"});
 }
 
 TEST_F(FileReplacementTest, FolderInTheFilesPlaceIsNotReplaced) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -49,18 +51,19 @@ protected:
   std::string Folder;
 };
 
-// The steps of writing a file that FailingFileSystem can make fail.
-enum class FileStep { CreateTemporary, Write, Sync, SetMode, Close, Rename, CheckWritable };
+// The steps of writing a file that FailingFileSystem can make fail. OpenForWriting is
+// the opening of the old file before it is replaced or written in place.
+enum class FileStep { OpenForWriting, CreateTemporary, Write, Sync, SetMode, Close, Rename };
 
 inline const char* NameOf(FileStep Step) {
   switch (Step) {
+    case FileStep::OpenForWriting: return "OpenForWriting";
     case FileStep::CreateTemporary: return "CreateTemporary";
     case FileStep::Write: return "Write";
     case FileStep::Sync: return "Sync";
     case FileStep::SetMode: return "SetMode";
     case FileStep::Close: return "Close";
     case FileStep::Rename: return "Rename";
-    case FileStep::CheckWritable: return "CheckWritable";
   }
   return "?";
 }
@@ -73,6 +76,10 @@ public:
 
   int CreateTemporary(const std::string& Prefix, std::string& Path, int& Fd) override {
     return Fails(FileStep::CreateTemporary) ? error_ : FileSystem::CreateTemporary(Prefix, Path, Fd);
+  }
+  int Open(const std::string& Path, int Flags, mode_t Mode, int& Fd) override {
+    const bool ForWriting = (Flags & O_ACCMODE) != O_RDONLY;
+    return ForWriting && Fails(FileStep::OpenForWriting) ? error_ : FileSystem::Open(Path, Flags, Mode, Fd);
   }
   int Write(int Fd, const void* Data, std::size_t Size) override {
     if (!Fails(FileStep::Write)) return FileSystem::Write(Fd, Data, Size);
@@ -87,9 +94,6 @@ public:
   }
   int Rename(const std::string& From, const std::string& To) override {
     return Fails(FileStep::Rename) ? error_ : FileSystem::Rename(From, To);
-  }
-  int CheckWritable(const std::string& Path) override {
-    return Fails(FileStep::CheckWritable) ? error_ : FileSystem::CheckWritable(Path);
   }
 
   // How many calls of the chosen step there were.

@@ -287,9 +287,10 @@ TEST_P(SettingsStoreRefusedTest, RaisesWithTheSettingsPathAndKeepsTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, SettingsStoreRefusedTest,
-                         ::testing::Values(RefusedCase{"ReadOnlyFile", FileStep::CheckWritable, EACCES},
-                                           RefusedCase{"FolderNotWritable", FileStep::CreateTemporary, EACCES},
-                                           RefusedCase{"ReadOnlyFileSystem", FileStep::CreateTemporary, EROFS},
+                         ::testing::Values(RefusedCase{"FileNotWritable", FileStep::OpenForWriting, EACCES},
+                                           RefusedCase{"RunningProgram", FileStep::OpenForWriting, ETXTBSY},
+                                           RefusedCase{"ReadOnlyFileSystem", FileStep::OpenForWriting, EROFS},
+                                           RefusedCase{"NoRoomForANewFile", FileStep::CreateTemporary, EDQUOT},
                                            RefusedCase{"DiskFull", FileStep::Write, ENOSPC}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
