@@ -5,11 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <grp.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -34,6 +41,70 @@ inline std::set<std::string> FileNames(const std::string& Folder) {
   for (const auto& Entry : std::filesystem::directory_iterator(Folder)) Names.insert(Entry.path().filename());
   return Names;
 }
+
+inline struct stat StatusOf(const std::string& Path) {
+  struct stat Info {};
+  EXPECT_EQ(::lstat(Path.c_str(), &Info), 0) << Path;
+  return Info;
+}
+
+// The unprivileged user the tests run as where root's rights would hide a refusal.
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+
+// Runs Body in a child process, as the user nobody when AsNobody (the test runs as
+// root then), and gives its exit status; 255 when the child could not become nobody,
+// 254 when it was ended by a signal.
+inline int InChild(bool AsNobody, const std::function<int()>& Body) {
+  const pid_t Child = ::fork();
+  if (Child == 0) {
+    if (AsNobody && (::setgroups(0, nullptr) != 0 || ::setresgid(kNoGroup, kNoGroup, kNoGroup) != 0 ||
+                     ::setresuid(kNobody, kNobody, kNobody) != 0)) {
+      ::_exit(255);
+    }
+    ::_exit(Body());
+  }
+  int Status = 0;
+  if (Child < 0 || ::waitpid(Child, &Status, 0) != Child) return -1;
+  return WIFEXITED(Status) ? WEXITSTATUS(Status) : 254;
+}
+
+// A copy of /bin/sleep at Path, running until destroyed: the kernel refuses to open a
+// running program's file for writing (ETXTBSY).
+class RunningProgram {
+public:
+  explicit RunningProgram(const std::string& Path) {
+    std::filesystem::copy_file("/bin/sleep", Path);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::execl(Path.c_str(), Path.c_str(), "600", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Running once its executable is the copy.
+    const std::string Exe = "/proc/" + std::to_string(pid_) + "/exe";
+    std::error_code Ignored;
+    while (std::filesystem::read_symlink(Exe, Ignored) != Path) {
+      int Status = 0;
+      if (::waitpid(pid_, &Status, WNOHANG) != 0) {
+        pid_ = -1;
+        break;
+      }
+      ::sched_yield();
+    }
+  }
+  ~RunningProgram() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  bool Running() const { return pid_ > 0; }
+
+private:
+  pid_t pid_ = -1;
+};
 
 // A new empty folder for each test, removed afterwards.
 class TempFolderTest : public ::testing::Test {
