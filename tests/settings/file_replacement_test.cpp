@@ -248,6 +248,22 @@ TEST_F(FileReplacementAsNobodyTest, WritableFileInRootsFolderIsWrittenInPlace) {
   EXPECT_EQ(FileNames(Folder), std::set<std::string>{"Lorvanta.ini"});
 }
 
+// A folder nobody may write but not read: no lock to take, but the file is replaced
+// and made all the same.
+TEST_F(FileReplacementAsNobodyTest, FolderTheUserMayNotReadIsWrittenWithoutTheLock) {
+  ASSERT_EQ(::chmod(Folder.c_str(), 0733), 0);
+  const std::string Target = PathOf("Lorvanta.ini");
+  WriteBytes(Target, "old\n");
+  ASSERT_EQ(::chown(Target.c_str(), kNobody, kNoGroup), 0);
+
+  EXPECT_EQ(InChild(true, [&] { return ReplaceFile(Target, "new\n"); }), 0);
+  EXPECT_EQ(InChild(true, [&] { return ReplaceFile(PathOf("New.ini"), "made\n"); }), 0);
+
+  EXPECT_EQ(ReadBytes(Target), "new\n");
+  EXPECT_EQ(ReadBytes(PathOf("New.ini")), "made\n");
+  EXPECT_EQ(FileNames(Folder), (std::set<std::string>{"Lorvanta.ini", "New.ini"}));
+}
+
 TEST_F(FileReplacementAsNobodyTest, FileKeepsItsOwnerGroupAndModeSoItsOwnerCanStoreAgain) {
   ASSERT_EQ(::chmod(Folder.c_str(), 0777), 0);
   const std::string Target = PathOf("Lorvanta.ini");
