@@ -169,15 +169,16 @@ TEST_F(WritersTest, TwoSavesAtOnceLeaveOneWholeReport) {
 // the file. The same with the kill at random moments of stores in a loop.
 TEST_F(WritersTest, KilledStoreLeavesACompleteFileAndTheNextStoreNothingElse) {
   const std::string Path = PathOf("Lorvanta.ini");
+  UnflushedFileSystem Files;
   for (int Step = 1;; ++Step) {
-    StoreSettings(Path, kOld);
+    StoreSettings(Path, kOld, Files);
     const int Status = InChild(false, [&] {
       KillingFileSystem Files(Step);
       return Store(Path, kFirst, Files);
     });
     ASSERT_TRUE(Status == 0 || Status == kKilled) << Status;
     ExpectEachKeyFrom(Path, {kOld, kFirst}, Step);
-    StoreSettings(Path, kSecond);
+    StoreSettings(Path, kSecond, Files);
     ExpectEachKeyFrom(Path, {kSecond}, Step);
     ASSERT_EQ(FileNames(Folder), std::set<std::string>{"Lorvanta.ini"}) << "killed before step " << Step;
     if (Status == 0) break;
@@ -218,7 +219,7 @@ TEST_F(WritersTest, KilledSaveLeavesTheOldOrTheNewReportAndTheNextSaveNothingEls
     ASSERT_TRUE(Status == 0 || Status == kKilled) << Status;
     const std::string After = ReadBytes(Path);
     EXPECT_TRUE(After == Old || After == New) << "killed before step " << Step << ":\n" << After;
-    ASSERT_EQ(Save(Path, kFirstReport, FileSystem::System()), 0);
+    ASSERT_EQ(Save(Path, kFirstReport, Files), 0);
     EXPECT_EQ(ReadBytes(Path), Old);
     ASSERT_EQ(FileNames(Folder), std::set<std::string>{"Shift.txt"}) << "killed before step " << Step;
     if (Status == 0) break;
