@@ -1,12 +1,13 @@
 #include "platform/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 namespace lorvanta {
@@ -31,6 +32,13 @@ int FileSystem::Open(const std::string& Path, int Flags, mode_t Mode, int& Fd) {
   return Fd < 0 ? errno : 0;
 }
 
+int FileSystem::Lock(int Fd) {
+  while (::flock(Fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
 int FileSystem::Write(int Fd, const void* Data, std::size_t Size) {
   const char* Bytes = static_cast<const char*>(Data);
   while (Size > 0) {
@@ -45,9 +53,13 @@ int FileSystem::Write(int Fd, const void* Data, std::size_t Size) {
   return 0;
 }
 
+int FileSystem::Truncate(int Fd) { return ::ftruncate(Fd, 0) != 0 ? errno : 0; }
+
 int FileSystem::Sync(int Fd) { return ::fsync(Fd) != 0 ? errno : 0; }
 
 int FileSystem::SetMode(int Fd, mode_t Mode) { return ::fchmod(Fd, Mode) != 0 ? errno : 0; }
+
+int FileSystem::SetOwner(int Fd, uid_t Owner, gid_t Group) { return ::fchown(Fd, Owner, Group) != 0 ? errno : 0; }
 
 int FileSystem::Close(int Fd) { return ::close(Fd) != 0 ? errno : 0; }
 
@@ -61,16 +73,38 @@ int FileSystem::Status(const std::string& Path, struct stat& Info) {
   return ::stat(Path.c_str(), &Info) != 0 ? errno : 0;
 }
 
-int FileSystem::CheckWritable(const std::string& Path) {
-  return ::faccessat(AT_FDCWD, Path.c_str(), W_OK, AT_EACCESS) != 0 ? errno : 0;
+int FileSystem::LinkStatus(const std::string& Path, struct stat& Info) {
+  return ::lstat(Path.c_str(), &Info) != 0 ? errno : 0;
 }
 
-int FileSystem::ResolvePath(const std::string& Path, std::string& Resolved) {
-  char* Real = ::realpath(Path.c_str(), nullptr);
-  if (Real == nullptr) return errno;
-  Resolved.assign(Real);
-  std::free(Real);
-  return 0;
+int FileSystem::StatusOf(int Fd, struct stat& Info) { return ::fstat(Fd, &Info) != 0 ? errno : 0; }
+
+int FileSystem::ReadLink(const std::string& Path, std::string& Target) {
+  // A link's text may be as long as a path; its length is not known in advance.
+  std::vector<char> Buffer(256);
+  for (;;) {
+    const ssize_t Length = ::readlink(Path.c_str(), Buffer.data(), Buffer.size());
+    if (Length < 0) return errno;
+    if (static_cast<std::size_t>(Length) < Buffer.size()) {
+      Target.assign(Buffer.data(), static_cast<std::size_t>(Length));
+      return 0;
+    }
+    Buffer.resize(Buffer.size() * 2);
+  }
+}
+
+int FileSystem::ListFolder(const std::string& Path, std::vector<std::string>& Names) {
+  DIR* Folder = ::opendir(Path.c_str());
+  if (Folder == nullptr) return errno;
+  Names.clear();
+  errno = 0;
+  while (const dirent* Entry = ::readdir(Folder)) {
+    const std::string_view Name(Entry->d_name);
+    if (Name != "." && Name != "..") Names.emplace_back(Name);
+  }
+  const int Error = errno;
+  ::closedir(Folder);
+  return Error;
 }
 
 }  // namespace lorvanta

@@ -1,6 +1,6 @@
 #pragma once
 // The system calls behind writing and replacing files, as one seam: the program uses
-// the real ones, tests substitute a file system that fails a chosen step.
+// the real ones, tests substitute a file system that fails or records a chosen step.
 // Every call returns 0 on success and an errno value on failure.
 
 #include <sys/stat.h>
@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace lorvanta {
 
@@ -18,25 +19,34 @@ public:
   // The process's real file system.
   static FileSystem& System();
 
-  // Creates a new file with a unique name beginning with Prefix (a path), open for
-  // writing with mode 0600; Path receives its name.
+  // Creates a new file with a unique name made of Prefix (a path) and six more
+  // characters, open for writing with mode 0600; Path receives its name.
   virtual int CreateTemporary(const std::string& Prefix, std::string& Path, int& Fd);
-  // Opens an existing or new file for writing (open(2) flags and mode).
+  // Opens a file or folder (open(2) flags and mode).
   virtual int Open(const std::string& Path, int Flags, mode_t Mode, int& Fd);
+  // Waits for the exclusive advisory lock of an open file or folder (flock(2)); it
+  // lasts until the descriptor is closed.
+  virtual int Lock(int Fd);
   // Writes all Size bytes, going on after partial writes and interruptions.
   virtual int Write(int Fd, const void* Data, std::size_t Size);
+  // Cuts an open file to length 0.
+  virtual int Truncate(int Fd);
+  // Flushes a file's or a folder's data and metadata to the disk (fsync(2)).
   virtual int Sync(int Fd);
   virtual int SetMode(int Fd, mode_t Mode);
+  virtual int SetOwner(int Fd, uid_t Owner, gid_t Group);
   virtual int Close(int Fd);
   virtual int Rename(const std::string& From, const std::string& To);
   virtual int Remove(const std::string& Path);
-  // stat(2) of the file a path names, following links.
+  // stat(2) of the file a path names, following links; lstat(2), not following the
+  // last one; fstat(2) of an open file.
   virtual int Status(const std::string& Path, struct stat& Info);
-  // Whether the calling user may write to the file or folder (faccessat with the
-  // effective ids).
-  virtual int CheckWritable(const std::string& Path);
-  // The path with every symbolic link resolved; the file must exist.
-  virtual int ResolvePath(const std::string& Path, std::string& Resolved);
+  virtual int LinkStatus(const std::string& Path, struct stat& Info);
+  virtual int StatusOf(int Fd, struct stat& Info);
+  // The text of a symbolic link.
+  virtual int ReadLink(const std::string& Path, std::string& Target);
+  // The names in a folder, without "." and "..".
+  virtual int ListFolder(const std::string& Path, std::vector<std::string>& Names);
 };
 
 }  // namespace lorvanta

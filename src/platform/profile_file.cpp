@@ -169,6 +169,10 @@ std::optional<std::u16string> ReadProfileString(const std::string& Path, std::u1
 
 int WriteProfileString(const std::string& Path, std::u16string_view Section, std::u16string_view Key,
                        std::u16string_view Value, FileSystem& Files) {
+  // Begun before the old content is read: the replacement's lock keeps other writers
+  // out until the changed content is in place, so none of their keys is lost.
+  FileReplacement Replacement(Files);
+  if (const int Error = Replacement.Begin(Path); Error != 0) return Error;
   std::string Content;
   if (const int Error = ReadWholeFile(Path, Content); Error == ENOENT) {
     Content.clear();
@@ -181,7 +185,12 @@ int WriteProfileString(const std::string& Path, std::u16string_view Section, std
   KeyPlace Place = Locate(File.Text, Section, Key);
   // A value that already reads as the text keeps its bytes: code page 932 has several
   // byte pairs for some characters, and quotation marks may guard blanks.
-  if (Place.KeyFound && ValueOf(File.Text, Place) == NewValue) return ReplaceFile(Path, Content, Files);
+  // The unchanged content is still written, so a file that cannot be written fails the
+  // store as any other write would.
+  if (Place.KeyFound && ValueOf(File.Text, Place) == NewValue) {
+    if (const int Error = Replacement.Write(Content.data(), Content.size()); Error != 0) return Error;
+    return Replacement.Commit();
+  }
   if (!Encode(std::u16string(Section) + std::u16string(Key) + NewValue, Encoding)) {
     // Code page 932 lacks a character of the text: the whole file becomes UTF-8, which
     // holds it, rather than a file in two encodings or a text that comes back changed.
@@ -218,7 +227,8 @@ int WriteProfileString(const std::string& Path, std::u16string_view Section, std
       Updated += LineEnd;
     }
   }
-  return ReplaceFile(Path, Updated, Files);
+  if (const int Error = Replacement.Write(Updated.data(), Updated.size()); Error != 0) return Error;
+  return Replacement.Commit();
 }
 
 }  // namespace lorvanta

@@ -29,8 +29,10 @@
 // unchanged and the file is never in two encodings:
 //   "[File]\r\nA=\x83\x56\r\n" + A "シ.txt"      -> "[File]\r\nA=\x83\x56.txt\r\n"
 //   "[File]\r\nA=\x83\x56\r\n" + B "é"          -> "[File]\r\nA=\xE3\x82\xB7\r\nB=\xC3\xA9\r\n"
-// The new content replaces the whole file through ReplaceFile, so a failed write
-// leaves the old file as it was.
+// The file is read and its new content written within one FileReplacement, under its
+// lock, so two programs writing at once lose none of each other's keys, and a failed
+// write leaves the old file as it was (but for a file written in place, which a full
+// disk leaves cut).
 //
 // A value stays on its one line: each line break in it (CR LF, CR or LF) is written as
 // one blank, so "150.0\r\n" reads back as "150.0" and "a\nb" as "a b". A NUL is dropped.

@@ -11,11 +11,14 @@
 //   Report.Close();                          CheckInOutError();
 //
 // Where the text goes:
-// - A regular file, or one yet to be made, is replaced as a whole: the bytes go to a
-//   temporary file in the same folder and Close renames it over the old file, so until
-//   a Close succeeds the old file keeps its content; a TextFile destroyed before that
-//   (a check raised) removes the temporary file. An existing file the user may not
-//   write is refused (code 5) and kept.
+// - A regular file, or one yet to be made, is replaced as a whole through
+//   FileReplacement (platform/file_replacement.h): the bytes go to a temporary file in
+//   the same folder and Close renames it over the old file, so until a Close succeeds
+//   the old file keeps its content; a TextFile destroyed before that (a check raised)
+//   removes the temporary file. An existing file the user may not write, or with no
+//   write bit for anyone, is refused (code 5) and kept, a running program too (code
+//   32). A file with several hard links, or in a folder that refuses a new file, is
+//   written in place, cut to length 0 by the first block written out.
 // - Any other existing file (a character device such as /dev/null or /dev/full, a
 //   FIFO) is opened and written in place.
 // - The empty path is the process's standard output, when descriptor 1 is open for

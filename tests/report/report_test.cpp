@@ -92,6 +92,58 @@ TEST(ReportPathTest, PathOf259CodeUnitsIsWritten) {
   EXPECT_EQ(ReadWholeFile(ToUtf8(Path)), ExpectedReport(Labels932, TypicalValues));
 }
 
+// Names up to the folder's limit of 255 bytes, relative to stay within 259 code units:
+// 83 Japanese characters are 249 bytes.
+class ReportLongNameTest : public ::testing::TestWithParam<std::u16string> {};
+
+TEST_P(ReportLongNameTest, IsWritten) {
+  const ScopedCodePage CodePage(932);
+  const TemporaryFolder Folder;
+  const ScopedCurrentDirectory InFolder(Folder.Path());
+  WriteWholeFile(Folder / ToUtf8(GetParam()), OldReport);
+  WriteReport(GetParam(), TypicalFields);
+  EXPECT_EQ(ReadWholeFile(Folder / ToUtf8(GetParam())), ExpectedReport(Labels932, TypicalValues));
+  EXPECT_EQ(Folder.Names(), std::vector<std::string>{ToUtf8(GetParam())});
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ReportLongNameTest,
+                         ::testing::Values(std::u16string(255, u'r'), std::u16string(79, u'測') + u"定.txt"),
+                         [](const auto& Info) { return "Bytes" + std::to_string(ToUtf8(Info.param).size()); });
+
+TEST(ReportPathTest, LinksStayAndTheFileTheyNameIsWritten) {
+  const ScopedCodePage CodePage(932);
+  const TemporaryFolder Folder;
+  ASSERT_EQ(::mkdir((Folder / "reports").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("reports/Shift.txt", (Folder / "Shift.txt").c_str()), 0);
+  WriteReport(Utf16(Folder / "Shift.txt"), TypicalFields);
+  EXPECT_EQ(ReadWholeFile(Folder / "reports/Shift.txt"), ExpectedReport(Labels932, TypicalValues));
+  struct stat Link {};
+  ASSERT_EQ(::lstat((Folder / "Shift.txt").c_str(), &Link), 0);
+  EXPECT_TRUE(S_ISLNK(Link.st_mode));
+  EXPECT_EQ(Folder.Names(), (std::vector<std::string>{"Shift.txt", "reports"}));
+}
+
+// The user nobody saves over a report it may write, in root's folder: written in place.
+TEST(ReportPathTest, WritableFileInAFolderTheUserMayNotWriteIsWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to act as the user nobody";
+  const ScopedCodePage CodePage(932);
+  const TemporaryFolder Folder;
+  ASSERT_EQ(::chmod(Folder.Path().c_str(), 0755), 0);
+  WriteWholeFile(Folder / "Shift.txt", OldReport, 0666);
+  const std::string Result = InChildProcess([&] {
+    if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) return std::string("no");
+    try {
+      WriteReport(Utf16(Folder / "Shift.txt"), TypicalFields);
+    } catch (const EInOutError& Error) {
+      return "error " + std::to_string(Error.ErrorCode);
+    }
+    return std::string("written");
+  });
+  EXPECT_EQ(Result, "written");
+  EXPECT_EQ(ReadWholeFile(Folder / "Shift.txt"), ExpectedReport(Labels932, TypicalValues));
+  EXPECT_EQ(Folder.Names(), std::vector<std::string>{"Shift.txt"});
+}
+
 TEST(ReportPathTest, CharacterDeviceIsWrittenInPlace) {
   FailingFileSystem Recorder;
   WriteReport(u"/dev/null", TypicalFields, Recorder);
@@ -195,8 +247,8 @@ using Step = FailingFileSystem::Step;
 INSTANTIATE_TEST_SUITE_P(
     Steps, ReplacementStepFailureTest,
     ::testing::Values(ReplacementStepFailure{"CreateNoMedium", Step::CreateTemporary, ENOMEDIUM, 1, u"I/O エラー 21"},
-                      ReplacementStepFailure{"CreateDenied", Step::CreateTemporary, EACCES, 1,
-                                             u"ファイルへのアクセスが拒否されました"},
+                      ReplacementStepFailure{"CreateTooManyFiles", Step::CreateTemporary, EMFILE, 1,
+                                             u"開かれたファイルが多すぎます。"},
                       ReplacementStepFailure{"FirstBlockDiskFull", Step::Write, ENOSPC, 1, u"I/O エラー 112"},
                       ReplacementStepFailure{"LastBlockIoError", Step::Write, EIO, 2, u"I/O エラー 1117"},
                       ReplacementStepFailure{"SyncQuotaFull", Step::Sync, EDQUOT, 1, u"I/O エラー 112"},

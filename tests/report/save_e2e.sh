@@ -4,7 +4,8 @@
 #   tests/report/save_e2e.sh LORVANTA
 # On a first run the path is d:\Shift.txt: Save shows the error box and makes no file.
 # The fields are then typed, Enter calculates, the path is typed and a click on Save
-# writes the report in code page 932, compared byte for byte.
+# writes the report in code page 932, compared byte for byte. A save onto the running
+# program's own file shows the error box and leaves the program as it was.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../e2e/x11-helpers.sh"
@@ -66,6 +67,16 @@ click SaveBTN
 for _ in $(seq 30); do [ -s "$work/run/Shift.txt" ] && break; sleep 0.1; done
 cmp "$work/expected.txt" "$work/run/Shift.txt" || fail "the report differs: $(od -An -tx1 "$work/run/Shift.txt")"
 if xdotool search --onlyvisible --name '^lorvanta$' >/dev/null; then fail "a box after a successful save"; fi
+
+# The running program's own file cannot be written: the error box, and the program unchanged.
+retype FnameEdit "$work/bin/lorvanta"
+click SaveBTN
+box=$(xs_find_window_by_name '^lorvanta$')
+[ -n "$box" ] || fail "no error box for a save onto the running program"
+xs_key Return
+wait_box_gone
+cmp "$program" "$work/bin/lorvanta" || fail "the save changed the running program"
+[ "$(ls -A "$work/bin")" = lorvanta ] || fail "files beside the program: $(ls -A "$work/bin")"
 
 xs_close "$win"
 xs_wait_exit "$pid" 10 || fail "the process lives on after the close"

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "../settings/file_test_support.h"
 #include "files/report.h"
 #include "platform/exception.h"
 
@@ -89,12 +90,20 @@ const std::vector<SaveFailure>& SaveFailures() {
        5, u"ファイルへのアクセスが拒否されました"},
       {"ReadOnlyFile",
        [](const TemporaryFolder& Folder) {
+         // No write bit for anyone: read-only even for root.
          WriteWholeFile(Folder / "Shift.txt", OldReport, 0444);
-         SaveSituation Situation = InFolder(Folder, "Shift.txt");
-         Situation.Unavailable = NeedsUnprivilegedUser();
-         return Situation;
+         return InFolder(Folder, "Shift.txt");
        },
        5, u"ファイルへのアクセスが拒否されました"},
+      {"RunningProgram",
+       [](const TemporaryFolder& Folder) {
+         auto Program = std::make_shared<lorvanta::test::RunningProgram>(Folder / "lorvanta");
+         SaveSituation Situation = InFolder(Folder, "lorvanta");
+         if (!Program->Running()) Situation.Unavailable = "the copy of /bin/sleep did not start";
+         Situation.Keep = Program;
+         return Situation;
+       },
+       32, u"I/O エラー 32"},
       {"FolderNotWritable",
        [](const TemporaryFolder& Folder) {
          std::filesystem::create_directory(Folder / "locked");

@@ -4,10 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <grp.h>
+#include <sched.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -33,6 +42,70 @@ inline std::set<std::string> FileNames(const std::string& Folder) {
   return Names;
 }
 
+inline struct stat StatusOf(const std::string& Path) {
+  struct stat Info {};
+  EXPECT_EQ(::lstat(Path.c_str(), &Info), 0) << Path;
+  return Info;
+}
+
+// The unprivileged user the tests run as where root's rights would hide a refusal.
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+
+// Runs Body in a child process, as the user nobody when AsNobody (the test runs as
+// root then), and gives its exit status; 255 when the child could not become nobody,
+// 254 when it was ended by a signal.
+inline int InChild(bool AsNobody, const std::function<int()>& Body) {
+  const pid_t Child = ::fork();
+  if (Child == 0) {
+    if (AsNobody && (::setgroups(0, nullptr) != 0 || ::setresgid(kNoGroup, kNoGroup, kNoGroup) != 0 ||
+                     ::setresuid(kNobody, kNobody, kNobody) != 0)) {
+      ::_exit(255);
+    }
+    ::_exit(Body());
+  }
+  int Status = 0;
+  if (Child < 0 || ::waitpid(Child, &Status, 0) != Child) return -1;
+  return WIFEXITED(Status) ? WEXITSTATUS(Status) : 254;
+}
+
+// A copy of /bin/sleep at Path, running until destroyed: the kernel refuses to open a
+// running program's file for writing (ETXTBSY).
+class RunningProgram {
+public:
+  explicit RunningProgram(const std::string& Path) {
+    std::filesystem::copy_file("/bin/sleep", Path);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::execl(Path.c_str(), Path.c_str(), "600", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Running once its executable is the copy.
+    const std::string Exe = "/proc/" + std::to_string(pid_) + "/exe";
+    std::error_code Ignored;
+    while (std::filesystem::read_symlink(Exe, Ignored) != Path) {
+      int Status = 0;
+      if (::waitpid(pid_, &Status, WNOHANG) != 0) {
+        pid_ = -1;
+        break;
+      }
+      ::sched_yield();
+    }
+  }
+  ~RunningProgram() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  bool Running() const { return pid_ > 0; }
+
+private:
+  pid_t pid_ = -1;
+};
+
 // A new empty folder for each test, removed afterwards.
 class TempFolderTest : public ::testing::Test {
 protected:
@@ -49,18 +122,19 @@ protected:
   std::string Folder;
 };
 
-// The steps of writing a file that FailingFileSystem can make fail.
-enum class FileStep { CreateTemporary, Write, Sync, SetMode, Close, Rename, CheckWritable };
+// The steps of writing a file that FailingFileSystem can make fail. OpenForWriting is
+// the opening of the old file before it is replaced or written in place.
+enum class FileStep { OpenForWriting, CreateTemporary, Write, Sync, SetMode, Close, Rename };
 
 inline const char* NameOf(FileStep Step) {
   switch (Step) {
+    case FileStep::OpenForWriting: return "OpenForWriting";
     case FileStep::CreateTemporary: return "CreateTemporary";
     case FileStep::Write: return "Write";
     case FileStep::Sync: return "Sync";
     case FileStep::SetMode: return "SetMode";
     case FileStep::Close: return "Close";
     case FileStep::Rename: return "Rename";
-    case FileStep::CheckWritable: return "CheckWritable";
   }
   return "?";
 }
@@ -73,6 +147,10 @@ public:
 
   int CreateTemporary(const std::string& Prefix, std::string& Path, int& Fd) override {
     return Fails(FileStep::CreateTemporary) ? error_ : FileSystem::CreateTemporary(Prefix, Path, Fd);
+  }
+  int Open(const std::string& Path, int Flags, mode_t Mode, int& Fd) override {
+    const bool ForWriting = (Flags & O_ACCMODE) != O_RDONLY;
+    return ForWriting && Fails(FileStep::OpenForWriting) ? error_ : FileSystem::Open(Path, Flags, Mode, Fd);
   }
   int Write(int Fd, const void* Data, std::size_t Size) override {
     if (!Fails(FileStep::Write)) return FileSystem::Write(Fd, Data, Size);
@@ -87,9 +165,6 @@ public:
   }
   int Rename(const std::string& From, const std::string& To) override {
     return Fails(FileStep::Rename) ? error_ : FileSystem::Rename(From, To);
-  }
-  int CheckWritable(const std::string& Path) override {
-    return Fails(FileStep::CheckWritable) ? error_ : FileSystem::CheckWritable(Path);
   }
 
   // How many calls of the chosen step there were.

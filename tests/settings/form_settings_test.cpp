@@ -123,14 +123,17 @@ private slots:
   void failedStoreKeepsTheWindowOpen_data() {
     QTest::addColumn<Restriction>("What");
     QTest::newRow("read-only file") << Restriction::ReadOnlyFile;
-    QTest::newRow("folder not writable") << Restriction::FolderNotWritable;
+    QTest::newRow("folder not writable, no file yet") << Restriction::FolderNotWritable;
   }
 
   void failedStoreKeepsTheWindowOpen() {
     QFETCH(Restriction, What);
-    const QByteArray Old("; kept\r\n[Value]\r\nRefOmega0=1\r\nRefValue=2\r\nRefShift=3\r\nObsOmega0=4\r\n"
-                         "[File]\r\nOutPutFile=5\r\n[Other]\r\nKey=kept\r\n");
-    WriteSettings(Old);
+    // A folder that refuses a new file still lets an existing file be written.
+    const bool FileExists = What == Restriction::ReadOnlyFile;
+    const QByteArray Old = FileExists ? QByteArray("; kept\r\n[Value]\r\nRefOmega0=1\r\nRefValue=2\r\nRefShift=3\r\n"
+                                                   "ObsOmega0=4\r\n[File]\r\nOutPutFile=5\r\n[Other]\r\nKey=kept\r\n")
+                                      : QByteArray();
+    if (FileExists) WriteSettings(Old);
     TMainForm Form;
     Form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Form));
@@ -150,14 +153,37 @@ private slots:
       QCOMPARE(FieldTexts(Form), New);
       QCOMPARE(ReadSettings(), Old);
       QCOMPARE(QDir(QCoreApplication::applicationDirPath()).entryList(QDir::Files | QDir::Hidden).filter(".ini"),
-               QStringList{QFileInfo(SettingsFile()).fileName()});
+               FileExists ? QStringList{QFileInfo(SettingsFile()).fileName()} : QStringList());
     }
 
     Restrict(What, false);
     QVERIFY(Form.close());
     QVERIFY(!Form.isVisible());
+    QCOMPARE(ReadSettings(), FileExists ? QByteArray("; kept\r\n[Value]\r\nRefOmega0=10\r\nRefValue=20\r\nRefShift=30\r\n"
+                                                     "ObsOmega0=40\r\n[File]\r\nOutPutFile=50\r\n[Other]\r\nKey=kept\r\n")
+                                        : QByteArray("[Value]\r\nRefOmega0=10\r\nRefValue=20\r\nRefShift=30\r\n"
+                                                     "ObsOmega0=40\r\n[File]\r\nOutPutFile=50\r\n"));
+  }
+
+  void writableFileInAFolderThatRefusesNewFilesIsStoredAndTheWindowCloses() {
+    const QByteArray Old("; kept\r\n[Value]\r\nRefOmega0=1\r\n[Other]\r\nKey=kept\r\n");
+    WriteSettings(Old);
+    TMainForm Form;
+    Form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Form));
+    SetFieldTexts(Form, {"10", "20", "30", "40", "50"});
+    Restrict(Restriction::FolderNotWritable, true);
+
+    const BoxCatcher Catcher;
+    QVERIFY(Form.close());
+
+    Restrict(Restriction::FolderNotWritable, false);
+    QVERIFY(!Catcher.Box().has_value());
+    QVERIFY(!Form.isVisible());
     QCOMPARE(ReadSettings(), QByteArray("; kept\r\n[Value]\r\nRefOmega0=10\r\nRefValue=20\r\nRefShift=30\r\n"
-                                        "ObsOmega0=40\r\n[File]\r\nOutPutFile=50\r\n[Other]\r\nKey=kept\r\n"));
+                                        "ObsOmega0=40\r\n[Other]\r\nKey=kept\r\n[File]\r\nOutPutFile=50\r\n"));
+    QCOMPARE(QDir(QCoreApplication::applicationDirPath()).entryList(QDir::Files | QDir::Hidden).filter(".ini"),
+             QStringList{QFileInfo(SettingsFile()).fileName()});
   }
 };
 

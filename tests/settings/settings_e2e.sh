@@ -4,7 +4,8 @@
 #   tests/settings/settings_e2e.sh LORVANTA CLIPBOARD_TEXT
 # A first run shows the defaults and creates no file; the window manager's close writes
 # the file beside the executable; a second start, from another current folder, shows
-# the stored texts; while the folder cannot be written a close keeps the program running.
+# the stored texts; in a folder that cannot be written a close stores into an existing
+# file, and without one keeps the program running.
 # Field texts are read back through the context menu and the clipboard.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -97,13 +98,25 @@ expected=$(printf '[Value]\r\nRefOmega0=400.13\r\nRefValue=4.7\r\nRefShift=-7.25
 expect "settings file after a close of a replaced executable" "$(od -An -tx1 "$settings")" "$expected"
 expect "files beside a replaced executable" "$(ls -A "$work/bin" | tr '\n' ' ')" "lorvanta lorvanta.ini "
 
-# A folder that cannot be written: a close shows the error box and the program runs on;
-# once the folder is writable again, the next close stores and ends the program. Root
-# may write anything, so the program runs as the user nobody.
+# A folder that cannot be written, as the user nobody (root may write anything). With
+# the settings file there and writable, a close stores into it and ends the program.
 if [ "$(id -u)" -eq 0 ]; then
   chown -R nobody:nogroup "$work"
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
+chmod 555 "$work/bin"
+start "$work/second"
+retype RefShiftEdit -7.0
+close
+expected=$(printf '[Value]\r\nRefOmega0=400.13\r\nRefValue=4.7\r\nRefShift=-7.0\r\nObsOmega0=400.2\r\n[File]\r\nOutPutFile=/data/nmr/shift.txt\r\n' | od -An -tx1)
+expect "settings file stored in a folder that cannot be written" "$(od -An -tx1 "$settings")" "$expected"
+expect "files beside the executable in a folder that cannot be written" "$(ls -A "$work/bin" | tr '\n' ' ')" "lorvanta lorvanta.ini "
+
+# With no settings file there, the program starts with the defaults and a close cannot
+# store: the error box, and the program runs on; once the folder is writable again,
+# the next close stores and ends it.
+chmod 755 "$work/bin"
+rm "$settings"
 chmod 555 "$work/bin"
 start "$work/second"
 retype RefOmega0Edit 500.0
@@ -114,11 +127,10 @@ xs_key Return
 for _ in $(seq 30); do xdotool search --onlyvisible --name '^lorvanta$' >/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null || fail "the program ended although the store failed"
 xdotool search --onlyvisible --class '^lorvanta$' | grep -qx "$win" || fail "the window closed although the store failed"
-expect "settings file after a failed store" "$(od -An -tx1 "$settings")" "$expected"
-expect "files beside the executable after a failed store" "$(ls -A "$work/bin" | tr '\n' ' ')" "lorvanta lorvanta.ini "
+expect "files beside the executable after a failed store" "$(ls -A "$work/bin" | tr '\n' ' ')" "lorvanta "
 expect "RefOmega0Edit after a failed store" "$(text_of RefOmega0Edit)" 500.0
 chmod 755 "$work/bin"
 close
 expect "settings file after the folder is writable again" "$(od -An -tx1 "$settings")" \
-  "$(printf '[Value]\r\nRefOmega0=500.0\r\nRefValue=4.7\r\nRefShift=-7.25\r\nObsOmega0=400.2\r\n[File]\r\nOutPutFile=/data/nmr/shift.txt\r\n' | od -An -tx1)"
+  "$(printf '[Value]\r\nRefOmega0=500.0\r\nRefValue=0.0\r\nRefShift=0.0\r\nObsOmega0=150.0\r\n[File]\r\nOutPutFile=d:\\Shift.txt\r\n' | od -An -tx1)"
 echo "PASS"

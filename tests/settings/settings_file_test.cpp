@@ -342,11 +342,85 @@ TEST_P(SettingsStoreRefusedTest, RaisesWithTheSettingsPathAndKeepsTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, SettingsStoreRefusedTest,
-                         ::testing::Values(RefusedCase{"ReadOnlyFile", FileStep::CheckWritable, EACCES},
-                                           RefusedCase{"FolderNotWritable", FileStep::CreateTemporary, EACCES},
-                                           RefusedCase{"ReadOnlyFileSystem", FileStep::CreateTemporary, EROFS},
+                         ::testing::Values(RefusedCase{"FileNotWritable", FileStep::OpenForWriting, EACCES},
+                                           RefusedCase{"RunningProgram", FileStep::OpenForWriting, ETXTBSY},
+                                           RefusedCase{"ReadOnlyFileSystem", FileStep::OpenForWriting, EROFS},
+                                           RefusedCase{"NoRoomForANewFile", FileStep::CreateTemporary, EDQUOT},
                                            RefusedCase{"DiskFull", FileStep::Write, ENOSPC}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(SettingsStoreTest, FileWithoutAnyWriteBitFailsEvenForRoot) {
+  const std::string Path = PathOf("Lorvanta.ini");
+  StoreSettings(Path, kDefaults);
+  const std::string Before = ReadBytes(Path);
+  ASSERT_EQ(::chmod(Path.c_str(), 0444), 0);
+  EXPECT_THROW(StoreSettings(Path, {u"a", u"b", u"c", u"d", u"e"}), EIniFileException);
+  EXPECT_EQ(ReadBytes(Path), Before);
+  EXPECT_EQ(FileNames(Folder), std::set<std::string>{"Lorvanta.ini"});
+}
+
+// The user nobody closes a window whose settings file it may write, in root's folder.
+TEST_F(SettingsStoreTest, WritableFileInAFolderTheUserMayNotWriteIsStored) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to act as the user nobody";
+  ASSERT_EQ(::chmod(Folder.c_str(), 0755), 0);
+  const std::string Path = PathOf("Lorvanta.ini");
+  StoreSettings(Path, kDefaults);
+  ASSERT_EQ(::chmod(Path.c_str(), 0666), 0);
+  const SettingsTexts Texts{u"400.13", u"4.7", u"-7.5", u"400.2", u"/home/山田/shift.txt"};
+
+  EXPECT_EQ(InChild(true, [&] {
+              try {
+                StoreSettings(Path, Texts);
+                return 0;
+              } catch (const EIniFileException&) {
+                return 1;
+              }
+            }),
+            0);
+
+  EXPECT_EQ(LoadSettings(Path), Texts);
+  EXPECT_EQ(FileNames(Folder), std::set<std::string>{"Lorvanta.ini"});
+}
+
+// The settings file beside an executable of a long name: 255 bytes, or 83 Japanese
+// characters (249 bytes).
+class SettingsLongNameTest : public TempFolderTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(SettingsLongNameTest, IsStoredAndLoaded) {
+  const std::string Path = PathOf(GetParam());
+  const SettingsTexts Texts{u"400.13", u"4.7", u"-7.5", u"400.2", u"/home/山田/shift.txt"};
+  StoreSettings(Path, kDefaults);
+  StoreSettings(Path, Texts);
+  EXPECT_EQ(LoadSettings(Path), Texts);
+  EXPECT_EQ(FileNames(Folder), std::set<std::string>{GetParam()});
+}
+
+std::string JapaneseName() {
+  std::string Name;
+  for (int I = 0; I < 79; ++I) Name += "設";
+  return Name + "定.ini";  // 83 characters
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SettingsLongNameTest, ::testing::Values(std::string(251, 'n') + ".ini", JapaneseName()),
+                         [](const auto& Info) { return "Bytes" + std::to_string(Info.param.size()); });
+
+// Links to the settings file stay links, and a hard-linked file stays one file.
+TEST_F(SettingsStoreTest, StoreKeepsLinks) {
+  std::filesystem::create_directory(PathOf("real"));
+  std::filesystem::create_symlink("chain.ini", PathOf("Lorvanta.ini"));
+  std::filesystem::create_symlink("real/Lorvanta.ini", PathOf("chain.ini"));
+  StoreSettings(PathOf("Lorvanta.ini"), kDefaults);
+  ASSERT_EQ(::link(PathOf("real/Lorvanta.ini").c_str(), PathOf("real/Other.ini").c_str()), 0);
+  const SettingsTexts Texts{u"400.13", u"4.7", u"-7.5", u"400.2", u"/data/shift.txt"};
+
+  StoreSettings(PathOf("Lorvanta.ini"), Texts);
+
+  EXPECT_TRUE(std::filesystem::is_symlink(PathOf("Lorvanta.ini")));
+  EXPECT_TRUE(std::filesystem::is_symlink(PathOf("chain.ini")));
+  EXPECT_EQ(LoadSettings(PathOf("real/Lorvanta.ini")), Texts);
+  EXPECT_EQ(LoadSettings(PathOf("real/Other.ini")), Texts);
+  EXPECT_EQ(FileNames(PathOf("real")), (std::set<std::string>{"Lorvanta.ini", "Other.ini"}));
+}
 
 TEST_F(SettingsStoreTest, MissingFolderRaises) {
   const std::string Path = PathOf("gone/Lorvanta.ini");
