@@ -310,8 +310,11 @@ Batch: with - in place of the numbers, each line of standard input holds the
 numbers of one calculation separated by tabs (4 for shift, 3 or 4 for xi), and
 gives one line of output: the result, an empty line for an empty line, or
 "error: " and the message, which also goes to standard error as
-"lorvanta-ref: line N: message". A CR before the line end is dropped; bytes that
-are not UTF-8 read as U+FFFD; a text ends at a NUL, as in the window.
+"lorvanta-ref: line N: message". A line ends at LF, CR LF or CR; a UTF-8
+byte-order mark at the start is skipped; bytes that are not UTF-8 read as
+U+FFFD; a text ends at a NUL, as in the window. Results are written in blocks,
+and whenever no more input is ready, so a script that sends one line and waits
+gets its answer at once.
 
 A failure names the field and what is wrong with it, or the input that makes a
 divisor zero: "RefShift: '1,5' is not a number with the decimal separator '.'",

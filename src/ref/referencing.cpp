@@ -32,21 +32,20 @@ constexpr std::size_t kQuotedCharacters = 64;
 // The UTF-8 form of a character takes at most this many bytes.
 constexpr std::size_t kMaxSequence = 4;
 
-// The characters Bytes decode to, read in pieces so that no copy of the whole is made.
-// A piece ends before a byte that opens a character, or after three continuation bytes,
-// more than any sequence holds: decoding the pieces gives the characters of the whole.
+// How many characters Bytes decode to: FromUtf8 makes one of every sequence, a code
+// point or U+FFFD, so only where each sequence ends matters. Counted in place, for a
+// text that may be as long as a line.
 std::size_t CharacterCount(std::string_view Bytes) {
-  constexpr std::size_t kPiece = 1 << 16;
   std::size_t Count = 0;
-  while (!Bytes.empty()) {
-    std::size_t Size = std::min(Bytes.size(), kPiece);
-    for (int Extra = 0; Extra < 3 && Size < Bytes.size() && (static_cast<unsigned char>(Bytes[Size]) & 0xC0) == 0x80;
-         ++Extra) {
-      ++Size;
-    }
-    const std::u16string Piece = FromUtf8(Bytes.substr(0, Size));
-    Count += Piece.size() - static_cast<std::size_t>(std::count_if(Piece.begin(), Piece.end(), IsLowSurrogate));
-    Bytes.remove_prefix(Size);
+  for (std::size_t I = 0; I < Bytes.size(); ++Count) {
+    const auto Lead = static_cast<unsigned char>(Bytes[I]);
+    const std::size_t Length = Lead >= 0xC2 && Lead <= 0xDF ? 2 : Lead >= 0xE0 && Lead <= 0xEF ? 3
+                               : Lead >= 0xF0 && Lead <= 0xF4                               ? 4
+                                                                                            : 1;
+    std::size_t Taken = 1;
+    while (Taken < Length && I + Taken < Bytes.size() && (static_cast<unsigned char>(Bytes[I + Taken]) & 0xC0) == 0x80)
+      ++Taken;
+    I += Taken;
   }
   return Count;
 }
@@ -158,8 +157,8 @@ double ShiftOfCarrier(std::string_view CarrierText, double Zero, const std::stri
 
 // Why the frequency of 0 ppm of a nucleus, V = e times a positive ratio, is not
 // positive: what makes it zero, or the fields that give it a negative sign.
-std::string WhyNotPositive(const ZeroPoint& P, double V, const std::string& Name) {
-  if (V == 0) return P.E == 0 ? WhyZeroFrequencyIsZero(P) : Name + " underflows to 0 MHz";
+std::string WhyNotPositive(const ZeroPoint& P, double V) {
+  if (V == 0) return P.E == 0 ? WhyZeroFrequencyIsZero(P) : "it underflows to 0 MHz";
   std::string Causes;
   const auto Add = [&Causes](const char* Words, const char* Bound) {
     Causes += (Causes.empty() ? "" : " and ") + std::string(Words) + " is below " + Bound;
@@ -199,7 +198,7 @@ IndirectResult IndirectReference(const XiRatio& Nucleus, const XiRatio& Hydrogen
     Result.Shift = FormatGeneral(ShiftOfCarrier(*Carrier, V, WhyZero, Settings), 5, 2, Settings);
   } else if (!(V > 0)) {
     // Without a carrier the frequency is the result itself, and a frequency is positive.
-    Fail<Exception>(Name() + " is not positive: " + WhyNotPositive(P, V, Name()));
+    Fail<Exception>(Name() + " is not positive: " + WhyNotPositive(P, V));
   }
   return Result;
 }
