@@ -1,6 +1,5 @@
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 
 #include "calc/calc.h"
@@ -138,8 +137,11 @@ struct Utf8Separator {
     }
   }
   const char* After(const char* P, const char* End) const noexcept {
-    if (Size == 0 || End - P < Size || P[0] != Bytes[0]) return nullptr;
-    return std::memcmp(P, Bytes, static_cast<std::size_t>(Size)) == 0 ? P + Size : nullptr;
+    if (Size == 0 || End - P < Size) return nullptr;
+    for (std::ptrdiff_t I = 0; I < Size; ++I) {
+      if (P[I] != Bytes[I]) return nullptr;
+    }
+    return P + Size;
   }
 };
 

@@ -122,13 +122,14 @@ Request ParseArguments(const std::vector<std::string>& Arguments) {
 
 // Appends a text of the calculation, ASCII but for a decimal separator, as UTF-8.
 void AppendText(std::string& Out, std::u16string_view Text) {
-  for (const char16_t C : Text) {
-    if (C >= 0x80) {
-      Out += ToUtf8(Text.substr(static_cast<std::size_t>(&C - Text.data())));
-      return;
-    }
-    Out += static_cast<char>(C);
+  if (std::any_of(Text.begin(), Text.end(), [](char16_t C) { return C >= 0x80; })) {
+    Out += ToUtf8(Text);
+    return;
   }
+  const std::size_t Start = Out.size();
+  Out.resize(Start + Text.size());
+  std::transform(Text.begin(), Text.end(), Out.begin() + static_cast<std::ptrdiff_t>(Start),
+                 [](char16_t C) { return static_cast<char>(C); });
 }
 
 // One calculation from as many numbers as the command takes: appends its output line,
@@ -164,29 +165,30 @@ void Calculate(const Request& Asked, const TFormatSettings& Settings, std::span<
   }
 }
 
-// The fields of one batch line, in place. The tabs are counted before anything else, so
-// that a line of millions of tabs costs no more memory than its own bytes.
+// The fields of one batch line, in place: a line of millions of tabs costs no more
+// memory than its own bytes.
 struct Fields {
   std::array<std::string_view, 4> Texts;
   std::size_t Count = 0;
 };
 
 Fields SplitFields(const Request& Asked, std::string_view Line) {
-  const auto Count = static_cast<std::size_t>(std::count(Line.begin(), Line.end(), '\t')) + 1;
+  Fields Result;
+  std::size_t Count = 1;
+  const char* Start = Line.data();
+  const char* const End = Line.data() + Line.size();
+  for (const char* Tab; (Tab = static_cast<const char*>(std::memchr(Start, '\t', static_cast<std::size_t>(End - Start)))) != nullptr;
+       Start = Tab + 1, ++Count) {
+    if (Count < Result.Texts.size()) Result.Texts[Count - 1] = std::string_view(Start, static_cast<std::size_t>(Tab - Start));
+  }
+  if (Count <= Result.Texts.size()) Result.Texts[Count - 1] = std::string_view(Start, static_cast<std::size_t>(End - Start));
   if (!Asked.Indirect && Count != 4)
     throw EConvertError(FromUtf8("expected 4 fields separated by tabs (A B C F), got " + std::to_string(Count)));
   if (Asked.Indirect && Count != 3 && Count != 4) {
     throw EConvertError(
         FromUtf8("expected 3 or 4 fields separated by tabs (A B C [F]), got " + std::to_string(Count)));
   }
-  Fields Result;
   Result.Count = Count;
-  for (std::size_t Index = 0; Index + 1 < Count; ++Index) {
-    const std::size_t Tab = Line.find('\t');
-    Result.Texts[Index] = Line.substr(0, Tab);
-    Line.remove_prefix(Tab + 1);
-  }
-  Result.Texts[Count - 1] = Line;
   return Result;
 }
 

@@ -14,12 +14,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The first CR or LF from P on, or End.
-const char* LineEnd(const char* P, const char* End) {
-  while (P != End && *P != '\n' && *P != '\r') ++P;
-  return P;
-}
-
 }  // namespace
 
 LineReader::LineReader(int Descriptor, std::size_t BlockSize)
@@ -46,7 +40,14 @@ std::optional<LineReader::Line> LineReader::Buffered() {
       if (Last.Kept && Last.Size == 0) return std::nullopt;
       return Last;
     }
-    const char* const Stop = LineEnd(begin_, end_);
+    // The first CR or LF. The next LF is kept, so that a block of lines that end at a
+    // lone CR is not searched to its end for each of them.
+    if (next_lf_ == nullptr || next_lf_ < begin_) {
+      next_lf_ = static_cast<const char*>(std::memchr(begin_, '\n', static_cast<std::size_t>(end_ - begin_)));
+      if (next_lf_ == nullptr) next_lf_ = end_;
+    }
+    const char* Stop = static_cast<const char*>(std::memchr(begin_, '\r', static_cast<std::size_t>(next_lf_ - begin_)));
+    if (Stop == nullptr) Stop = next_lf_;
     if (Stop == end_) {
       Gather(begin_, end_);
       begin_ = end_;
@@ -129,6 +130,7 @@ bool LineReader::Fill() {
     if (Count > 0) {
       begin_ = block_;
       end_ = block_ + Count;
+      next_lf_ = nullptr;
       return true;
     }
     if (Count < 0 && errno == EINTR) continue;

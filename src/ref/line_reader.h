@@ -68,6 +68,7 @@ class LineReader {
   char* block_;
   const char* begin_ = nullptr;  // the bytes of the block not yet handed out
   const char* end_ = nullptr;
+  const char* next_lf_ = nullptr;  // the first LF from begin_ on, or end_; nullptr when not yet sought
   char* long_ = nullptr;  // a line that runs over a block's end
   std::size_t long_size_ = 0;
   std::size_t long_capacity_ = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "calc/calc.h"
 #include "platform/exception.h"
@@ -183,12 +184,8 @@ IndirectResult IndirectReference(const XiRatio& Nucleus, const XiRatio& Hydrogen
                                  std::optional<std::string_view> Carrier, const TFormatSettings& Settings) {
   const ScopedCalculationFpEnvironment Environment;
   const ZeroPoint P = FindZeroPoint(Reference, Settings);
-  // The table is written with "." whatever the locale, and holds only ratios that read.
-  const TFormatSettings Published;
-  const long double XiNucleus = *TryParseDecimalUtf8(Nucleus.Percent, Published);
-  const long double XiHydrogen = *TryParseDecimalUtf8(Hydrogen.Percent, Published);
   const auto Name = [&Nucleus] { return "the " + Nucleus.Nucleus + " frequency of 0 ppm"; };
-  const auto V = static_cast<double>(P.E * XiNucleus / XiHydrogen);
+  const auto V = static_cast<double>(P.E * Nucleus.Xi / Hydrogen.Xi);
   if (std::isinf(V)) Fail<EOverflow>("overflow: " + Name() + " is beyond the range of a double");
   IndirectResult Result{V, std::nullopt};
   if (Carrier) {
@@ -207,40 +204,50 @@ std::u16string FormatFrequency(double Value, const TFormatSettings& Settings) {
   // A caller's flush-to-zero or denormals-are-zero would write a subnormal as zero.
   const ScopedCalculationFpEnvironment Environment;
   constexpr int kDigits = 12;
-  // d.ddddddddddde+XX, correctly rounded.
-  char Text[32];
-  const std::to_chars_result Written =
-      std::to_chars(Text, Text + sizeof Text, std::fabs(Value), std::chars_format::scientific, kDigits - 1);
-  const std::string_view Scientific(Text, static_cast<std::size_t>(Written.ptr - Text));
-  const std::string Digits = std::string(1, Scientific[0]) + std::string(Scientific.substr(2, kDigits - 1));
-  const int Exponent = std::atoi(std::string(Scientific.substr(Scientific.find('e') + 1)).c_str());
+  // d.ddddddddddde+XX, correctly rounded; the exponent has two or three digits.
+  char Scientific[32];
+  const char* const End =
+      std::to_chars(Scientific, Scientific + sizeof Scientific, std::fabs(Value), std::chars_format::scientific,
+                    kDigits - 1)
+          .ptr;
+  char Digits[kDigits];
+  Digits[0] = Scientific[0];
+  std::memcpy(Digits + 1, Scientific + 2, kDigits - 1);
+  const char* const Letter = Scientific + kDigits + 1;  // the 'e'
+  int Exponent = 0;
+  for (const char* P = Letter + 2; P != End; ++P) Exponent = Exponent * 10 + (*P - '0');
+  if (Letter[1] == '-') Exponent = -Exponent;
 
-  std::u16string Out;
-  const auto Append = [&Out](std::string_view Ascii) {
-    for (const char C : Ascii) Out += static_cast<char16_t>(C);
+  char16_t Text[32];  // at most "-1.79769313486E308"
+  char16_t* Out = Text;
+  const auto Put = [&Out](const char* From, std::size_t Count) {
+    for (std::size_t I = 0; I < Count; ++I) *Out++ = static_cast<char16_t>(From[I]);
   };
-  if (Value < 0) Out += u'-';
+  if (Value < 0) *Out++ = u'-';
   if (Exponent >= 0 && Exponent < kDigits) {
     const auto Whole = static_cast<std::size_t>(Exponent + 1);
-    Append(std::string_view(Digits).substr(0, Whole));
-    if (Whole < Digits.size()) {
-      Out += Settings.DecimalSeparator;
-      Append(std::string_view(Digits).substr(Whole));
+    Put(Digits, Whole);
+    if (Whole < kDigits) {
+      *Out++ = Settings.DecimalSeparator;
+      Put(Digits + Whole, kDigits - Whole);
     }
   } else if (Exponent < 0 && Exponent >= -4) {
-    Append("0");
-    Out += Settings.DecimalSeparator;
-    Append(std::string(static_cast<std::size_t>(-Exponent - 1), '0'));
-    Append(Digits);
+    *Out++ = u'0';
+    *Out++ = Settings.DecimalSeparator;
+    for (int Zero = -1; Zero > Exponent; --Zero) *Out++ = u'0';
+    Put(Digits, kDigits);
   } else {
-    Append(std::string_view(Digits).substr(0, 1));
-    Out += Settings.DecimalSeparator;
-    Append(std::string_view(Digits).substr(1));
-    Append(Exponent < 0 ? "E-" : "E");
-    const std::string Magnitude = std::to_string(std::abs(Exponent));
-    Append(Magnitude.size() < 2 ? "0" + Magnitude : Magnitude);
+    *Out++ = static_cast<char16_t>(Digits[0]);
+    *Out++ = Settings.DecimalSeparator;
+    Put(Digits + 1, kDigits - 1);
+    *Out++ = u'E';
+    if (Exponent < 0) *Out++ = u'-';
+    const int Magnitude = std::abs(Exponent);
+    if (Magnitude >= 100) *Out++ = static_cast<char16_t>(u'0' + Magnitude / 100);
+    *Out++ = static_cast<char16_t>(u'0' + Magnitude / 10 % 10);
+    *Out++ = static_cast<char16_t>(u'0' + Magnitude % 10);
   }
-  return Out;
+  return std::u16string(Text, static_cast<std::size_t>(Out - Text));
 }
 
 }  // namespace lorvanta::ref

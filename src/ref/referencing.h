@@ -51,9 +51,9 @@ struct IndirectResult {
 // Indirect referencing on the unified scale: from A, B, C of a 1H reference on the
 // scale of Nucleus (its 1H row is Hydrogen), the frequency of 0 ppm of Nucleus
 //   v = e * Xi(Nucleus) / Xi(1H)                     stored as a double
-// with e from the steps above and both ratios read from their published texts into
-// the extended format as the window reads a field (ParseDecimal; for the table's short
-// texts that is the nearest extended value), the product first, then the quotient, in
+// with e from the steps above and both ratios as the table has read them from their
+// published texts (XiRatio::Xi: for the table's short texts the nearest extended
+// value), the product first, then the quotient, in
 // extended precision. Given F, the shift of that carrier is the window's last steps
 // with v as the frequency of 0 ppm,
 //   r = (f - v) * 10^6 / v                           stored as a double

@@ -125,11 +125,12 @@ TEST_P(AgainstRationals, IndirectReferencing) {
   }
 }
 
-// Each published ratio reads as the nearest extended value, as the header promises.
+// Each published ratio reads as the nearest extended value, as the header promises, and
+// the table holds the value ParseDecimal reads.
 TEST(Referencing, RatiosReadAsTheirNearestExtendedValue) {
   for (const XiRatio& Row : BuiltInXiTable()) {
-    EXPECT_EQ(HexText(ParseDecimal(FromUtf8(Row.Percent), kDot)), HexText(RoundToExtended(DecimalValue(Row.Percent))))
-        << Row.Nucleus << " " << Row.Scale;
+    EXPECT_EQ(HexText(Row.Xi), HexText(RoundToExtended(DecimalValue(Row.Percent)))) << Row.Nucleus << " " << Row.Scale;
+    EXPECT_EQ(HexText(Row.Xi), HexText(ParseDecimal(FromUtf8(Row.Percent), kDot))) << Row.Nucleus << " " << Row.Scale;
   }
 }
 
