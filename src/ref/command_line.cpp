@@ -54,7 +54,7 @@ struct Request {
   bool Zero = false;                  // shift --zero
   const XiRatio* Nucleus = nullptr;   // xi
   const XiRatio* Hydrogen = nullptr;  // xi: the 1H row of the nucleus's scale
-  std::string IndirectPrefix;         // xi: the nucleus, its reference and ratio, each with its tab
+  std::string IndirectPrefix;         // xi: IndirectPrefix of Nucleus
   bool Batch = false;
   std::vector<std::string> Numbers;  // when not Batch
 };
@@ -95,7 +95,6 @@ Request ParseArguments(const std::vector<std::string>& Arguments) {
       UsageFailure("xi: " + Nucleus + " has no ratio on the " + Scale + " scale, which holds " + NucleiOnScale(Scale));
     }
     Result.Hydrogen = FindXiRatio(Table, "1H", Scale);
-    Result.IndirectPrefix = Result.Nucleus->Nucleus + "\t" + Result.Nucleus->Reference + "\t";
   }
   // No number starts with "--", so such an argument is a misplaced option.
   const auto Misplaced = std::find_if(Arguments.begin() + static_cast<std::ptrdiff_t>(Next), Arguments.end(),
@@ -122,14 +121,23 @@ Request ParseArguments(const std::vector<std::string>& Arguments) {
 
 // Appends a text of the calculation, ASCII but for a decimal separator, as UTF-8.
 void AppendText(std::string& Out, std::u16string_view Text) {
-  if (std::any_of(Text.begin(), Text.end(), [](char16_t C) { return C >= 0x80; })) {
-    Out += ToUtf8(Text);
-    return;
-  }
   const std::size_t Start = Out.size();
-  Out.resize(Start + Text.size());
-  std::transform(Text.begin(), Text.end(), Out.begin() + static_cast<std::ptrdiff_t>(Start),
-                 [](char16_t C) { return static_cast<char>(C); });
+  for (const char16_t C : Text) {
+    if (C >= 0x80) {
+      Out.resize(Start);
+      Out += ToUtf8(Text);
+      return;
+    }
+    Out.push_back(static_cast<char>(C));
+  }
+}
+
+// What xi writes before the frequency: the nucleus, its reference compound and the
+// ratio's digits as published, with the separator that the other numbers carry.
+std::string IndirectPrefix(const XiRatio& Nucleus, const TFormatSettings& Settings) {
+  const std::size_t Point = Nucleus.Percent.find('.');
+  return Nucleus.Nucleus + "\t" + Nucleus.Reference + "\t" + Nucleus.Percent.substr(0, Point) +
+         ToUtf8(std::u16string(1, Settings.DecimalSeparator)) + Nucleus.Percent.substr(Point + 1) + "\t";
 }
 
 // One calculation from as many numbers as the command takes: appends its output line,
@@ -151,13 +159,6 @@ void Calculate(const Request& Asked, const TFormatSettings& Settings, std::span<
       IndirectReference(*Asked.Nucleus, *Asked.Hydrogen, {Numbers[0], Numbers[1], Numbers[2]}, Carrier, Settings);
   const std::u16string Frequency = FormatFrequency(Result.ZeroFrequency, Settings);
   Out += Asked.IndirectPrefix;
-  // The ratio's digits as published, with the separator that the other numbers carry.
-  const std::string_view Ratio = Asked.Nucleus->Percent;
-  const std::size_t Point = Ratio.find('.');
-  Out += Ratio.substr(0, Point);
-  AppendText(Out, std::u16string_view(&Settings.DecimalSeparator, 1));
-  Out += Ratio.substr(Point + 1);
-  Out += '\t';
   AppendText(Out, Frequency);
   if (Result.Shift) {
     Out += '\t';
@@ -343,7 +344,8 @@ int RunLorvantaRef(const std::vector<std::string>& Arguments, int Input, std::os
     Out << UsageText();
   } else {
     try {
-      const Request Asked = ParseArguments(Arguments);
+      Request Asked = ParseArguments(Arguments);
+      if (Asked.Indirect) Asked.IndirectPrefix = IndirectPrefix(*Asked.Nucleus, Settings);
       if (Asked.Batch) {
         Status = RunBatch(Asked, Input, Out, Err, Settings);
       } else {
