@@ -141,7 +141,7 @@ std::string IndirectPrefix(const XiRatio& Nucleus, const TFormatSettings& Settin
 }
 
 // One calculation from as many numbers as the command takes: appends its output line,
-// without the line end, to Out, or raises an Exception and appends nothing.
+// without the line end, to Out, or raises an Exception.
 void Calculate(const Request& Asked, const TFormatSettings& Settings, std::span<const std::string_view> Numbers,
                std::string& Out) {
   if (!Asked.Indirect) {
@@ -176,13 +176,18 @@ struct Fields {
 Fields SplitFields(const Request& Asked, std::string_view Line) {
   Fields Result;
   std::size_t Count = 1;
+  const auto Text = [](const char* From, const char* To) {
+    return std::string_view(From, static_cast<std::size_t>(To - From));
+  };
   const char* Start = Line.data();
   const char* const End = Line.data() + Line.size();
-  for (const char* Tab; (Tab = static_cast<const char*>(std::memchr(Start, '\t', static_cast<std::size_t>(End - Start)))) != nullptr;
-       Start = Tab + 1, ++Count) {
-    if (Count < Result.Texts.size()) Result.Texts[Count - 1] = std::string_view(Start, static_cast<std::size_t>(Tab - Start));
+  for (;; ++Count) {
+    const auto* Tab = static_cast<const char*>(std::memchr(Start, '\t', static_cast<std::size_t>(End - Start)));
+    if (Tab == nullptr) break;
+    if (Count < Result.Texts.size()) Result.Texts[Count - 1] = Text(Start, Tab);
+    Start = Tab + 1;
   }
-  if (Count <= Result.Texts.size()) Result.Texts[Count - 1] = std::string_view(Start, static_cast<std::size_t>(End - Start));
+  if (Count <= Result.Texts.size()) Result.Texts[Count - 1] = Text(Start, End);
   if (!Asked.Indirect && Count != 4)
     throw EConvertError(FromUtf8("expected 4 fields separated by tabs (A B C F), got " + std::to_string(Count)));
   if (Asked.Indirect && Count != 3 && Count != 4) {
@@ -240,6 +245,7 @@ int RunBatch(const Request& Asked, int Input, std::ostream& Out, std::ostream& E
       continue;
     }
     ++LineNumber;
+    const std::size_t LineStart = Text.size();
     if (!Line->Kept) {
       ReportLine(LineNumber, "not enough memory for a line of " + std::to_string(Line->Size) + " bytes", Text, Err,
                  Status);
@@ -251,8 +257,10 @@ int RunBatch(const Request& Asked, int Input, std::ostream& Out, std::ostream& E
         Calculate(Asked, Settings, std::span(Split.Texts.data(), Split.Count), Text);
         Text += '\n';
       } catch (const Exception& Failure) {
+        Text.resize(LineStart);
         ReportLine(LineNumber, Failure.what(), Text, Err, Status);
       } catch (const std::bad_alloc&) {
+        Text.resize(LineStart);
         ReportLine(LineNumber, "not enough memory for this line", Text, Err, Status);
       }
     }

@@ -124,14 +124,14 @@ bool LineReader::Ready() const {
   return poll(&Poll, 1, 0) != 0;
 }
 
-bool LineReader::Fill() {
+void LineReader::Fill() {
   for (;;) {
     const ssize_t Count = read(descriptor_, block_, block_size_);
     if (Count > 0) {
       begin_ = block_;
       end_ = block_ + Count;
       next_lf_ = nullptr;
-      return true;
+      return;
     }
     if (Count < 0 && errno == EINTR) continue;
     if (Count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -141,7 +141,7 @@ bool LineReader::Fill() {
     }
     ended_ = true;
     failed_ = Count < 0;
-    return false;
+    return;
   }
 }
 

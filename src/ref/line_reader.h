@@ -50,9 +50,9 @@ class LineReader {
   std::optional<Line> Buffered();
   // Whether Fill would return without waiting.
   bool Ready() const;
-  // Reads the next block, waiting for it; gives false at the end of the input or on a
-  // read error.
-  bool Fill();
+  // Reads the next block, waiting for it; at the end of the input or on a read error
+  // the input has ended.
+  void Fill();
   // The input has ended, and Buffered has nothing more.
   bool Ended() const { return ended_ && begin_ == end_ && !gathering_; }
   // A read failed (the input ended there).
