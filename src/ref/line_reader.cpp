@@ -1,5 +1,6 @@
 #include "ref/line_reader.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -20,6 +21,9 @@ LineReader::LineReader(int Descriptor, std::size_t BlockSize)
     : descriptor_(Descriptor), block_size_(BlockSize), block_(static_cast<char*>(std::malloc(BlockSize))) {
   if (block_ == nullptr) throw std::bad_alloc();
   begin_ = end_ = block_;
+  // A pipe that holds more lets its writer run ahead: the reader finds it empty, and
+  // waits for the writer to be scheduled again, far less often. Not a pipe: no matter.
+  fcntl(Descriptor, F_SETPIPE_SZ, kPipeSize);
 }
 
 LineReader::~LineReader() {

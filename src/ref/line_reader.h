@@ -31,6 +31,9 @@ class LineReader {
  public:
   // A pipe holds 64 KiB by default: one read takes what a fast writer has put there.
   static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
+  // The size asked for an input pipe: 1 MiB, what Linux grants any user by default
+  // (/proc/sys/fs/pipe-max-size).
+  static constexpr int kPipeSize = 1 << 20;
 
   struct Line {
     std::string_view Text;  // without its line end; valid until the next call of Buffered
