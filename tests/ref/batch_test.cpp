@@ -284,15 +284,15 @@ TEST(Ref, LineOfHundredsOfMegabytesGivesOneErrorAndTheRunGoesOn) {
     const char* Kilobytes;
     std::string Message;
   } Limits[] = {
-      {"2097152", "RefOmega0: '" + Shown + "\u2026' (300000000 characters) is not a number with the decimal separator '.'"},
+      {"2097152",
+       "RefOmega0: '" + Shown + "\u2026' (300000000 characters) is not a number with the decimal separator '.'"},
       {"262144", "not enough memory for a line of 300000006 bytes"},
   };
   for (const auto& Limit : Limits) {
-    const Outcome Got = RunProgram(
-        "/bin/sh", {.Arguments = {"-c", "ulimit -v " + std::string(Limit.Kilobytes) + " && exec \"$0\" \"$@\"", kProgram,
-                                  "shift", "-"},
-                    .Environment = kDotLocale,
-                    .InputPath = File.Path});
+    const std::string Script = "ulimit -v " + std::string(Limit.Kilobytes) + " && exec \"$0\" \"$@\"";
+    const Outcome Got = RunProgram("/bin/sh", {.Arguments = {"-c", Script, kProgram, "shift", "-"},
+                                               .Environment = kDotLocale,
+                                               .InputPath = File.Path});
     EXPECT_EQ(Got.Output, "error: " + Limit.Message + "\n1295.5\n") << Limit.Kilobytes;
     EXPECT_EQ(Got.Errors, "lorvanta-ref: line 1: " + Limit.Message + "\n") << Limit.Kilobytes;
     EXPECT_EQ(Got.ExitStatus, kExitFailure);
