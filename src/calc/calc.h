@@ -18,7 +18,22 @@
 //   FormatGeneral(99999.5, 5, 2, Dot)                    == u"1E05"
 //
 // Failures are exceptions of the platform's tree (platform/exception.h).
+//
+// Each call below runs in the calculation's floating-point environment whatever the
+// caller has set and leaves the caller's environment as it was, with every exception
+// flag clear. Switching the environment and clearing the flags costs more than reading
+// a short number, so a caller that makes many calls in a row holds the environment once
+// for all of them with the scope object ScopedCalculationFpEnvironment
+// (platform/fp_environment.h, installed beside this header): under it the calls skip
+// their own switch, and give the same results and failures. The caller's environment
+// comes back, with every flag clear, when the scope ends.
+//
+//   {
+//     const lorvanta::ScopedCalculationFpEnvironment Batch;
+//     for (const Line& Each : Lines) Shifts.push_back(lorvanta::ComputeCenterPPM(Each.A, ..., Dot));
+//   }
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +66,14 @@ namespace lorvanta {
 // call leaves the caller's control words as they are and every exception flag clear.
 // Raises EConvertError with "'<Text>' は浮動小数点数ではありません", Text whole.
 long double ParseDecimal(std::u16string_view Text, const TFormatSettings& Settings);
+
+// ParseDecimal of UTF-8 bytes: the value ParseDecimal gives for the text they decode to
+// (each malformed sequence as U+FFFD), or nothing where it raises. The bytes are read
+// where they lie, so a text of any length costs no memory; the same floating-point
+// contract holds.
+//   TryParseDecimalUtf8("  12.5 ", Dot) == 12.5L     TryParseDecimalUtf8("1,5", Dot) == std::nullopt
+//   TryParseDecimalUtf8("1\u066B5", Settings with DecimalSeparator U+066B) == 1.5L
+std::optional<long double> TryParseDecimalUtf8(std::string_view Bytes, const TFormatSettings& Settings);
 
 // Writes a double in the general format: rounded half away from zero to Precision
 // significant digits (clamped to 2..18) from an 18-digit decimal form, trailing zeros

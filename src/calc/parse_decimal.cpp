@@ -1,5 +1,6 @@
 #include <bit>
 #include <cstdint>
+#include <optional>
 
 #include "calc/calc.h"
 #include "calc/extended_arithmetic.h"
@@ -14,7 +15,7 @@ constexpr int kExponentReadLimit = 500;
 // is zero whatever its digits, even where digits and exponent together would lie in range.
 constexpr std::int64_t kZeroDecimalExponent = -5120;
 
-constexpr char16_t kBlank = u' ';
+constexpr char kBlank = ' ';
 
 // 19 digits stay below 10^19 < 2^64.
 constexpr std::int64_t kExactDigits = 19;
@@ -23,7 +24,10 @@ constexpr std::int64_t kOneFactor = 31;
 constexpr extended::Value kTen = extended::FromInteger(10);
 constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
 
-bool IsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
+template <class Char>
+bool IsDigit(Char C) {
+  return C >= '0' && C <= '9';
+}
 
 [[noreturn]] void ThrowNotANumber(std::u16string_view Text) {
   std::u16string Message;
@@ -41,12 +45,13 @@ struct RoundedDigits {
 
   // Takes the digits from P on, counting them in Digits, and gives the first character
   // that is not one. Kept out of line, away from the common short texts.
-  [[gnu::noinline]] const char16_t* Take(const char16_t* P, const char16_t* End, std::uint64_t Leading,
-                                         std::int64_t& Digits) noexcept {
+  template <class Char>
+  [[gnu::noinline]] const Char* Take(const Char* P, const Char* End, std::uint64_t Leading,
+                                     std::int64_t& Digits) noexcept {
     for (; P != End && IsDigit(*P); ++P, ++Digits) {
       if (Digits == kExactDigits) V = extended::FromInteger(Leading);
       if (Overflow) continue;  // the text fails anyway; no exponent may grow without bound
-      V = extended::AddDigit(extended::Multiply(V, kTen, Overflow), static_cast<unsigned>(*P - u'0'), Overflow);
+      V = extended::AddDigit(extended::Multiply(V, kTen, Overflow), static_cast<unsigned>(*P - '0'), Overflow);
     }
     return P;
   }
@@ -101,23 +106,57 @@ extended::Value ScaledOnce(std::uint64_t Leading, std::int64_t K) noexcept {
   return K == 0 ? V : extended::ScaleByPowerOfTen(V, static_cast<int>(K), Overflow);
 }
 
-}  // namespace
+// The text's separator as the reading meets it: one code unit of UTF-16 text, or the
+// bytes of its UTF-8 form. Neither ever matches a NUL separator, nor in UTF-8 a lone
+// surrogate, which no decoded text holds.
+struct Utf16Separator {
+  char16_t Unit;
+  const char16_t* After(const char16_t* P, const char16_t* End) const noexcept {
+    return P != End && *P == Unit && Unit != u'\0' ? P + 1 : nullptr;
+  }
+};
 
-long double ParseDecimal(std::u16string_view Text, const TFormatSettings& Settings) {
-  const char16_t Separator = Settings.DecimalSeparator;
-  // The arithmetic is done in integers, so no floating-point instruction runs and the
-  // caller's control words stay as they are; the caller's flags are cleared on return.
-  const FpExceptionFlagsClearedOnExit ClearFlags;
+struct Utf8Separator {
+  char Bytes[3] = {};
+  std::ptrdiff_t Size = 0;  // 0: matches nothing
+  explicit Utf8Separator(char16_t Unit) noexcept {
+    const auto Byte = [](unsigned Value) { return static_cast<char>(static_cast<unsigned char>(Value)); };
+    if (Unit == u'\0' || (Unit >= 0xD800 && Unit <= 0xDFFF)) return;
+    if (Unit < 0x80) {
+      Bytes[0] = Byte(Unit);
+      Size = 1;
+    } else if (Unit < 0x800) {
+      Bytes[0] = Byte(0xC0u | Unit >> 6);
+      Bytes[1] = Byte(0x80u | (Unit & 0x3Fu));
+      Size = 2;
+    } else {
+      Bytes[0] = Byte(0xE0u | Unit >> 12);
+      Bytes[1] = Byte(0x80u | ((Unit >> 6) & 0x3Fu));
+      Bytes[2] = Byte(0x80u | (Unit & 0x3Fu));
+      Size = 3;
+    }
+  }
+  const char* After(const char* P, const char* End) const noexcept {
+    if (Size == 0 || End - P < Size) return nullptr;
+    for (std::ptrdiff_t I = 0; I < Size; ++I) {
+      if (P[I] != Bytes[I]) return nullptr;
+    }
+    return P + Size;
+  }
+};
 
+// The reading of P to End, or nothing where the text is not a number. Every character
+// of the syntax but the separator is ASCII, and in UTF-8 an ASCII byte is always a
+// character of its own while no byte of another character is ASCII: UTF-8 bytes read as
+// the UTF-16 text they decode to would.
+template <class Char, class Separator>
+std::optional<long double> Read(const Char* P, const Char* const End, const Separator& DecimalSeparator) noexcept {
   // The text ends at End or at its first NUL. A NUL is no blank, sign, digit or exponent
   // letter, and never the separator, so only the last test has to tell it from the end.
-  const char16_t* P = Text.data();
-  const char16_t* const End = P + Text.size();
-
   while (P != End && *P == kBlank) ++P;
   bool Negative = false;
-  if (P != End && (*P == u'-' || *P == u'+')) {
-    Negative = *P == u'-';
+  if (P != End && (*P == '-' || *P == '+')) {
+    Negative = *P == '-';
     ++P;
   }
   // V = V * 10 + digit is exact in 64-bit integers for the first 19 digits, so their loop
@@ -126,40 +165,40 @@ long double ParseDecimal(std::u16string_view Text, const TFormatSettings& Settin
   std::int64_t Digits = 0;
   RoundedDigits Rest;
   auto TakeDigits = [&] {
-    const char16_t* const Start = P;
+    const Char* const Start = P;
     const std::int64_t Room = Digits < kExactDigits ? kExactDigits - Digits : 0;
-    const char16_t* const Limit = End - P > Room ? P + Room : End;
-    for (; P != Limit && IsDigit(*P); ++P) Leading = Leading * 10 + static_cast<unsigned>(*P - u'0');
+    const Char* const Limit = End - P > Room ? P + Room : End;
+    for (; P != Limit && IsDigit(*P); ++P) Leading = Leading * 10 + static_cast<unsigned>(*P - '0');
     Digits += P - Start;
     if (P != End && IsDigit(*P)) P = Rest.Take(P, End, Leading, Digits);
   };
   TakeDigits();
   std::int64_t FractionDigits = 0;
-  if (P != End && *P == Separator && Separator != u'\0') {
-    ++P;
+  if (const Char* const AfterSeparator = DecimalSeparator.After(P, End)) {
+    P = AfterSeparator;
     const std::int64_t IntegerDigits = Digits;
     TakeDigits();
     FractionDigits = Digits - IntegerDigits;
   }
-  if (Digits == 0) ThrowNotANumber(Text);
+  if (Digits == 0) return std::nullopt;
 
   int Exponent = 0;
-  if (P != End && (*P == u'E' || *P == u'e')) {
+  if (P != End && (*P == 'E' || *P == 'e')) {
     ++P;
     bool NegativeExponent = false;
-    if (P != End && (*P == u'-' || *P == u'+')) {
-      NegativeExponent = *P == u'-';
+    if (P != End && (*P == '-' || *P == '+')) {
+      NegativeExponent = *P == '-';
       ++P;
     }
-    if (P == End || !IsDigit(*P)) ThrowNotANumber(Text);
+    if (P == End || !IsDigit(*P)) return std::nullopt;
     do {
-      Exponent = Exponent * 10 + (*P - u'0');
+      Exponent = Exponent * 10 + (*P - '0');
       ++P;
     } while (Exponent < kExponentReadLimit && P != End && IsDigit(*P));
     if (NegativeExponent) Exponent = -Exponent;
   }
   while (P != End && *P == kBlank) ++P;
-  if (P != End && *P != u'\0') ThrowNotANumber(Text);
+  if (P != End && *P != '\0') return std::nullopt;
 
   const std::int64_t K = Exponent - FractionDigits;
   if (Digits <= kExactDigits && K >= -kOneFactor && K <= kOneFactor) {
@@ -168,8 +207,25 @@ long double ParseDecimal(std::u16string_view Text, const TFormatSettings& Settin
   bool Overflow = Rest.Overflow;
   const extended::Value V = Scaled(Digits <= kExactDigits ? extended::FromInteger(Leading) : Rest.V, K, Overflow);
   // An overflow anywhere fails, even where the scaling would have come back into range.
-  if (Overflow) ThrowNotANumber(Text);
+  if (Overflow) return std::nullopt;
   return extended::ToLongDouble(V, Negative);
+}
+
+}  // namespace
+
+long double ParseDecimal(std::u16string_view Text, const TFormatSettings& Settings) {
+  // The arithmetic is done in integers, so no floating-point instruction runs and the
+  // caller's control words stay as they are; the caller's flags are cleared on return.
+  const FpExceptionFlagsClearedOnExit ClearFlags;
+  const std::optional<long double> Value =
+      Read(Text.data(), Text.data() + Text.size(), Utf16Separator{Settings.DecimalSeparator});
+  if (!Value) ThrowNotANumber(Text);
+  return *Value;
+}
+
+std::optional<long double> TryParseDecimalUtf8(std::string_view Bytes, const TFormatSettings& Settings) {
+  const FpExceptionFlagsClearedOnExit ClearFlags;
+  return Read(Bytes.data(), Bytes.data() + Bytes.size(), Utf8Separator(Settings.DecimalSeparator));
 }
 
 }  // namespace lorvanta

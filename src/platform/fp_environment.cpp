@@ -28,13 +28,18 @@ void SetCalculationFpEnvironment() noexcept {
   _mm_setcsr(kCalculationMxcsr);
 }
 
-ScopedCalculationFpEnvironment::ScopedCalculationFpEnvironment() noexcept
-    : saved_control_word_(GetX87ControlWord()), saved_mxcsr_(_mm_getcsr()) {
+constinit thread_local int tCalculationFpEnvironmentDepth = 0;
+
+ScopedCalculationFpEnvironment::ScopedCalculationFpEnvironment() noexcept {
+  if (tCalculationFpEnvironmentDepth++ != 0) return;
+  saved_control_word_ = GetX87ControlWord();
+  saved_mxcsr_ = _mm_getcsr();
   SetX87ControlWord(kCalculationControlWord);
   _mm_setcsr(kCalculationMxcsr);
 }
 
 ScopedCalculationFpEnvironment::~ScopedCalculationFpEnvironment() {
+  if (--tCalculationFpEnvironmentDepth != 0) return;
   // Flags first: restoring a control word that unmasks an exception whose flag is
   // still set would raise it at the next x87 instruction.
   ClearFpExceptionFlags();

@@ -37,10 +37,18 @@ inline void ClearFpExceptionFlags() noexcept {
   if ((X87Status & kFlags) != 0 || (_mm_getcsr() & kFlags) != 0) std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-// Clears the exception flags when it goes out of scope, normally or by an exception.
+// Whether the calling thread is inside a ScopedCalculationFpEnvironment. The depth is
+// read inline by the reading of every number, so it is a plain thread-local counter.
+extern constinit thread_local int tCalculationFpEnvironmentDepth;
+inline bool InCalculationFpEnvironment() noexcept { return tCalculationFpEnvironmentDepth != 0; }
+
+// Clears the exception flags when it goes out of scope, normally or by an exception;
+// inside a ScopedCalculationFpEnvironment it leaves them to that scope.
 struct FpExceptionFlagsClearedOnExit {
   FpExceptionFlagsClearedOnExit() = default;
-  ~FpExceptionFlagsClearedOnExit() { ClearFpExceptionFlags(); }
+  ~FpExceptionFlagsClearedOnExit() {
+    if (!InCalculationFpEnvironment()) ClearFpExceptionFlags();
+  }
   FpExceptionFlagsClearedOnExit(const FpExceptionFlagsClearedOnExit&) = delete;
   FpExceptionFlagsClearedOnExit& operator=(const FpExceptionFlagsClearedOnExit&) = delete;
 };
@@ -48,6 +56,16 @@ struct FpExceptionFlagsClearedOnExit {
 // Runs a piece of work in the calculation's environment whatever the caller had set,
 // and on leaving, normally or by an exception, clears every x87 and SSE exception
 // flag and gives the caller back its x87 control word and its MXCSR control bits.
+//
+// Scopes nest: one inside another on the same thread (the calculation's own, inside a
+// caller's that holds the environment for a run of calculations) neither switches nor
+// clears, so that a batch pays for the switch once instead of per call. The flags of
+// the calculations inside are cleared when the outermost scope ends. Inside a scope the
+// caller leaves the control words alone: the calculations rely on them.
+//   {
+//     const ScopedCalculationFpEnvironment Batch;        // enters, once
+//     for (...) Results.push_back(ComputeCenterPPM(...));  // no switch of their own
+//   }                                                     // leaves, once, flags clear
 class ScopedCalculationFpEnvironment {
 public:
   ScopedCalculationFpEnvironment() noexcept;
@@ -56,8 +74,8 @@ public:
   ScopedCalculationFpEnvironment& operator=(const ScopedCalculationFpEnvironment&) = delete;
 
 private:
-  std::uint16_t saved_control_word_;
-  std::uint32_t saved_mxcsr_;
+  std::uint16_t saved_control_word_ = 0;  // the caller's, when this scope is the outermost
+  std::uint32_t saved_mxcsr_ = 0;
 };
 
 }  // namespace lorvanta

@@ -1,16 +1,20 @@
 #include "ref/command_line.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
-#include <istream>
+#include <new>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string_view>
 
 #include "lorvanta_version.h"
 #include "platform/exception.h"
+#include "platform/fp_environment.h"
 #include "platform/utf8.h"
+#include "ref/line_reader.h"
 #include "ref/referencing.h"
 #include "ref/xi_table.h"
 
@@ -51,6 +55,7 @@ struct Request {
   bool Zero = false;                  // shift --zero
   const XiRatio* Nucleus = nullptr;   // xi
   const XiRatio* Hydrogen = nullptr;  // xi: the 1H row of the nucleus's scale
+  std::string IndirectPrefix;         // xi: IndirectPrefix of Nucleus
   bool Batch = false;
   std::vector<std::string> Numbers;  // when not Batch
 };
@@ -62,7 +67,7 @@ Request ParseArguments(const std::vector<std::string>& Arguments) {
   if (Command == "xi") {
     Result.Indirect = true;
   } else if (Command != "shift") {
-    UsageFailure("unknown command " + Quoted(FromUtf8(Command)) + "; the commands are shift and xi");
+    UsageFailure("unknown command " + Quoted(Command) + "; the commands are shift and xi");
   }
   std::string Scale = "tms";
   std::size_t Next = 1;
@@ -74,9 +79,9 @@ Request ParseArguments(const std::vector<std::string>& Arguments) {
       if (++Next == Arguments.size()) UsageFailure("xi: --scale needs tms or dss");
       Scale = Arguments[Next];
       if (Scale != "tms" && Scale != "dss")
-        UsageFailure("xi: unknown scale " + Quoted(FromUtf8(Scale)) + "; the scales are tms and dss");
+        UsageFailure("xi: unknown scale " + Quoted(Scale) + "; the scales are tms and dss");
     } else {
-      UsageFailure(Command + ": unknown option " + Quoted(FromUtf8(Option)));
+      UsageFailure(Command + ": unknown option " + Quoted(Option));
     }
   }
   if (Result.Indirect) {
@@ -87,7 +92,7 @@ Request ParseArguments(const std::vector<std::string>& Arguments) {
     if (Result.Nucleus == nullptr) {
       const bool Known =
           std::any_of(Table.begin(), Table.end(), [&](const XiRatio& Row) { return Row.Nucleus == Nucleus; });
-      if (!Known) UsageFailure("xi: unknown nucleus " + Quoted(FromUtf8(Nucleus)) + "; the table holds " + AllNuclei());
+      if (!Known) UsageFailure("xi: unknown nucleus " + Quoted(Nucleus) + "; the table holds " + AllNuclei());
       UsageFailure("xi: " + Nucleus + " has no ratio on the " + Scale + " scale, which holds " + NucleiOnScale(Scale));
     }
     Result.Hydrogen = FindXiRatio(Table, "1H", Scale);
@@ -96,7 +101,7 @@ Request ParseArguments(const std::vector<std::string>& Arguments) {
   const auto Misplaced = std::find_if(Arguments.begin() + static_cast<std::ptrdiff_t>(Next), Arguments.end(),
                                       [](const std::string& Argument) { return Argument.starts_with("--"); });
   if (Misplaced != Arguments.end()) {
-    UsageFailure(Command + ": the option " + Quoted(FromUtf8(*Misplaced)) + " stands after the " +
+    UsageFailure(Command + ": the option " + Quoted(*Misplaced) + " stands after the " +
                  (Result.Indirect ? "nucleus" : "numbers") + "; options come first");
   }
   const std::size_t Count = Arguments.size() - Next;
@@ -115,77 +120,157 @@ Request ParseArguments(const std::vector<std::string>& Arguments) {
   return Result;
 }
 
-// One calculation from as many numbers as the command takes: its output line without
-// the line end, or an Exception.
-std::string Calculate(const Request& Asked, const std::vector<std::u16string>& Numbers,
-                      const TFormatSettings& Settings) {
-  if (!Asked.Indirect) {
-    const ShiftResult Result = ReferenceShift({Numbers[0], Numbers[1], Numbers[2], Numbers[3]}, Settings);
-    std::string Line = ToUtf8(Result.Shift);
-    if (Asked.Zero) {
-      Line += '\t';
-      Line += ToUtf8(FormatFrequency(Result.ZeroFrequency, Settings));
+// Appends a text of the calculation, ASCII but for a decimal separator, as UTF-8.
+void AppendText(std::string& Out, std::u16string_view Text) {
+  const std::size_t Start = Out.size();
+  for (const char16_t C : Text) {
+    if (C >= 0x80) {
+      Out.resize(Start);
+      Out += ToUtf8(Text);
+      return;
     }
-    return Line;
+    Out.push_back(static_cast<char>(C));
   }
-  const std::optional<std::u16string_view> Carrier =
-      Numbers.size() == 4 ? std::optional<std::u16string_view>(Numbers[3]) : std::nullopt;
-  const IndirectResult Result =
-      IndirectReference(*Asked.Nucleus, *Asked.Hydrogen, {Numbers[0], Numbers[1], Numbers[2]}, Carrier, Settings);
-  // The ratio's digits as published, with the separator that the other numbers carry.
-  std::string Ratio = Asked.Nucleus->Percent;
-  Ratio.replace(Ratio.find('.'), 1, ToUtf8(std::u16string(1, Settings.DecimalSeparator)));
-  std::string Line = Asked.Nucleus->Nucleus + "\t" + Asked.Nucleus->Reference + "\t" + Ratio + "\t" +
-                     ToUtf8(FormatFrequency(Result.ZeroFrequency, Settings));
-  if (Result.Shift) {
-    Line += '\t';
-    Line += ToUtf8(*Result.Shift);
-  }
-  return Line;
 }
 
-// The texts of one batch line. The tabs are counted before any text is converted, so
-// that a line of millions of tabs costs no more memory than its own bytes.
-std::vector<std::u16string> SplitFields(const Request& Asked, std::string_view Line) {
-  const auto Count = static_cast<std::size_t>(std::count(Line.begin(), Line.end(), '\t')) + 1;
+// What xi writes before the frequency: the nucleus, its reference compound and the
+// ratio's digits as published, with the separator that the other numbers carry.
+std::string IndirectPrefix(const XiRatio& Nucleus, const TFormatSettings& Settings) {
+  const std::size_t Point = Nucleus.Percent.find('.');
+  return Nucleus.Nucleus + "\t" + Nucleus.Reference + "\t" + Nucleus.Percent.substr(0, Point) +
+         ToUtf8(std::u16string(1, Settings.DecimalSeparator)) + Nucleus.Percent.substr(Point + 1) + "\t";
+}
+
+// One calculation from as many numbers as the command takes: appends its output line,
+// without the line end, to Out, or raises an Exception.
+void Calculate(const Request& Asked, const TFormatSettings& Settings, std::span<const std::string_view> Numbers,
+               std::string& Out) {
+  if (!Asked.Indirect) {
+    const ShiftResult Result = ReferenceShift({Numbers[0], Numbers[1], Numbers[2], Numbers[3]}, Settings);
+    AppendText(Out, Result.Shift);
+    if (Asked.Zero) {
+      Out += '\t';
+      AppendText(Out, FormatFrequency(Result.ZeroFrequency, Settings));
+    }
+    return;
+  }
+  const std::optional<std::string_view> Carrier =
+      Numbers.size() == 4 ? std::optional<std::string_view>(Numbers[3]) : std::nullopt;
+  const IndirectResult Result =
+      IndirectReference(*Asked.Nucleus, *Asked.Hydrogen, {Numbers[0], Numbers[1], Numbers[2]}, Carrier, Settings);
+  const std::u16string Frequency = FormatFrequency(Result.ZeroFrequency, Settings);
+  Out += Asked.IndirectPrefix;
+  AppendText(Out, Frequency);
+  if (Result.Shift) {
+    Out += '\t';
+    AppendText(Out, *Result.Shift);
+  }
+}
+
+// The fields of one batch line, in place: a line of millions of tabs costs no more
+// memory than its own bytes.
+struct Fields {
+  std::array<std::string_view, 4> Texts;
+  std::size_t Count = 0;
+};
+
+Fields SplitFields(const Request& Asked, std::string_view Line) {
+  Fields Result;
+  std::size_t Count = 1;
+  const auto Text = [](const char* From, const char* To) {
+    return std::string_view(From, static_cast<std::size_t>(To - From));
+  };
+  const char* Start = Line.data();
+  const char* const End = Line.data() + Line.size();
+  for (;; ++Count) {
+    const auto* Tab = static_cast<const char*>(std::memchr(Start, '\t', static_cast<std::size_t>(End - Start)));
+    if (Tab == nullptr) break;
+    if (Count < Result.Texts.size()) Result.Texts[Count - 1] = Text(Start, Tab);
+    Start = Tab + 1;
+  }
+  if (Count <= Result.Texts.size()) Result.Texts[Count - 1] = Text(Start, End);
   if (!Asked.Indirect && Count != 4)
     throw EConvertError(FromUtf8("expected 4 fields separated by tabs (A B C F), got " + std::to_string(Count)));
   if (Asked.Indirect && Count != 3 && Count != 4) {
     throw EConvertError(
         FromUtf8("expected 3 or 4 fields separated by tabs (A B C [F]), got " + std::to_string(Count)));
   }
-  std::vector<std::u16string> Fields;
-  for (std::size_t Start = 0;;) {
-    const std::size_t End = Line.find('\t', Start);
-    Fields.push_back(
-        FromUtf8(Line.substr(Start, End == std::string_view::npos ? std::string_view::npos : End - Start)));
-    if (End == std::string_view::npos) return Fields;
-    Start = End + 1;
-  }
+  Result.Count = Count;
+  return Result;
 }
 
-// Every line of In gives one line of Out, so that results and inputs can be pasted
-// side by side.
-int RunBatch(const Request& Asked, std::istream& In, std::ostream& Out, std::ostream& Err,
+// Results gathered for Out, written in large blocks, and whenever the input stops for
+// a while: a script that feeds one line at a time waits for its answer.
+class BatchOutput {
+ public:
+  explicit BatchOutput(std::ostream& Out) : out_(Out) { text_.reserve(kBlock + kBlock / 2); }
+  std::string& Text() { return text_; }
+  // Writes out a full block; false when the output cannot be written.
+  bool Pass() { return text_.size() < kBlock || Flush(); }
+  bool Flush() {
+    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
+    return static_cast<bool>(out_.flush());
+  }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 16;
+  std::ostream& out_;
+  std::string text_;
+};
+
+void ReportLine(unsigned long LineNumber, std::string_view Message, std::string& Out, std::ostream& Err, int& Status) {
+  Out += "error: ";
+  Out += Message;
+  Out += '\n';
+  Err << kProgram << ": line " << LineNumber << ": " << Message << '\n';
+  Status = kExitFailure;
+}
+
+// Every line of Input gives one line of Out, so that results and inputs can be pasted
+// side by side. The calculation's environment is entered once for the whole batch.
+int RunBatch(const Request& Asked, int Input, std::ostream& Out, std::ostream& Err,
              const TFormatSettings& Settings) {
+  const ScopedCalculationFpEnvironment Environment;
   int Status = kExitSuccess;
-  std::string Line;
-  for (unsigned long LineNumber = 1; std::getline(In, Line); ++LineNumber) {
-    if (!Line.empty() && Line.back() == '\r') Line.pop_back();
-    if (Line.empty()) {
-      Out << '\n';
+  LineReader Reader(Input);
+  BatchOutput Results(Out);
+  std::string& Text = Results.Text();
+  unsigned long LineNumber = 0;
+  for (;;) {
+    const std::optional<LineReader::Line> Line = Reader.Buffered();
+    if (!Line) {
+      if (Reader.Ended()) break;
+      if (!Reader.Ready() && !Results.Flush()) return kExitFailure;
+      Reader.Fill();
+      continue;
+    }
+    ++LineNumber;
+    const std::size_t LineStart = Text.size();
+    if (!Line->Kept) {
+      ReportLine(LineNumber, "not enough memory for a line of " + std::to_string(Line->Size) + " bytes", Text, Err,
+                 Status);
+    } else if (Line->Text.empty()) {
+      Text += '\n';
     } else {
       try {
-        Out << Calculate(Asked, SplitFields(Asked, Line), Settings) << '\n';
+        const Fields Split = SplitFields(Asked, Line->Text);
+        Calculate(Asked, Settings, std::span(Split.Texts.data(), Split.Count), Text);
+        Text += '\n';
       } catch (const Exception& Failure) {
-        Out << "error: " << Failure.what() << '\n';
-        Err << kProgram << ": line " << LineNumber << ": " << Failure.what() << '\n';
-        Status = kExitFailure;
+        Text.resize(LineStart);
+        ReportLine(LineNumber, Failure.what(), Text, Err, Status);
+      } catch (const std::bad_alloc&) {
+        Text.resize(LineStart);
+        ReportLine(LineNumber, "not enough memory for this line", Text, Err, Status);
       }
     }
-    // A script that feeds one line at a time waits for its answer; output that
-    // cannot be written ends the run.
-    if (!Out.flush()) return kExitFailure;
+    if (!Results.Pass()) return kExitFailure;
+  }
+  if (!Results.Flush()) return kExitFailure;
+  if (Reader.Failed()) {
+    Err << kProgram << ": cannot read the input\n";
+    return kExitFailure;
   }
   return Status;
 }
@@ -238,8 +323,11 @@ Batch: with - in place of the numbers, each line of standard input holds the
 numbers of one calculation separated by tabs (4 for shift, 3 or 4 for xi), and
 gives one line of output: the result, an empty line for an empty line, or
 "error: " and the message, which also goes to standard error as
-"lorvanta-ref: line N: message". A CR before the line end is dropped; bytes that
-are not UTF-8 read as U+FFFD; a text ends at a NUL, as in the window.
+"lorvanta-ref: line N: message". A line ends at LF, CR LF or CR; a UTF-8
+byte-order mark at the start is skipped; bytes that are not UTF-8 read as
+U+FFFD; a text ends at a NUL, as in the window. Results are written in blocks,
+and whenever no more input is ready, so a script that sends one line and waits
+gets its answer at once.
 
 A failure names the field and what is wrong with it, or the input that makes a
 divisor zero: "RefShift: '1,5' is not a number with the decimal separator '.'",
@@ -259,7 +347,7 @@ Examples, each with its output:
 )";
 }
 
-int RunLorvantaRef(const std::vector<std::string>& Arguments, std::istream& In, std::ostream& Out, std::ostream& Err,
+int RunLorvantaRef(const std::vector<std::string>& Arguments, int Input, std::ostream& Out, std::ostream& Err,
                    const TFormatSettings& Settings) {
   int Status = kExitSuccess;
   if (std::find(Arguments.begin(), Arguments.end(), "--help") != Arguments.end()) {
@@ -268,13 +356,15 @@ int RunLorvantaRef(const std::vector<std::string>& Arguments, std::istream& In, 
     Out << kProgram << ' ' << kVersion << '\n';
   } else {
     try {
-      const Request Asked = ParseArguments(Arguments);
+      Request Asked = ParseArguments(Arguments);
+      if (Asked.Indirect) Asked.IndirectPrefix = IndirectPrefix(*Asked.Nucleus, Settings);
       if (Asked.Batch) {
-        Status = RunBatch(Asked, In, Out, Err, Settings);
+        Status = RunBatch(Asked, Input, Out, Err, Settings);
       } else {
-        std::vector<std::u16string> Numbers;
-        for (const std::string& Number : Asked.Numbers) Numbers.push_back(FromUtf8(Number));
-        Out << Calculate(Asked, Numbers, Settings) << '\n';
+        const std::vector<std::string_view> Numbers(Asked.Numbers.begin(), Asked.Numbers.end());
+        std::string Line;
+        Calculate(Asked, Settings, Numbers, Line);
+        Out << Line << '\n';
       }
     } catch (const EUsageError& Failure) {
       Err << kProgram << ": " << Failure.what() << "\nTry '" << kProgram << " --help'.\n";

@@ -19,12 +19,15 @@ inline constexpr int kExitUsage = 2;    // the arguments ask for nothing the pro
 std::string UsageText();
 
 // Runs the program on Arguments (UTF-8, without the program's name), reading batch
-// lines from In and writing results to Out and failures to Err; returns the exit
-// status. Settings is the locale's decimal separator, for reading and writing numbers.
+// lines from the file descriptor Input and writing results to Out and failures to Err;
+// returns the exit status. Settings is the locale's decimal separator, for reading and
+// writing numbers.
 //   {"shift", "150.0", "37.8", "0.0", "150.2"}  -> Out "1295.5\n", kExitSuccess
-//   {"shift", "-"}, In "150.0\t0.0\t0.0\t150.0\n\nx\n"
+//   {"shift", "-"}, Input "150.0\t0.0\t0.0\t150.0\n\nx\n"
 //       -> Out "0\n\nerror: expected 4 fields ...\n", Err "lorvanta-ref: line 3: ...", kExitFailure
-int RunLorvantaRef(const std::vector<std::string>& Arguments, std::istream& In, std::ostream& Out, std::ostream& Err,
+// A batch writes its results in large blocks, and whenever no more input is ready, so a
+// co-process that sends one line and waits gets its answer at once.
+int RunLorvantaRef(const std::vector<std::string>& Arguments, int Input, std::ostream& Out, std::ostream& Err,
                    const TFormatSettings& Settings);
 
 }  // namespace lorvanta::ref

@@ -1,9 +1,11 @@
 #include "ref/referencing.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "calc/calc.h"
 #include "platform/exception.h"
@@ -25,22 +27,60 @@ constexpr FieldName kRefValue{"RefValue", "the reference offset"};
 constexpr FieldName kRefShift{"RefShift", "the reference shift"};
 constexpr FieldName kObsOmega0{"ObsOmega0", "the measurement carrier"};
 
+// A text quoted in a message shows this many characters at most, so that a line of any
+// length makes a message of a line's length.
+constexpr std::size_t kQuotedCharacters = 64;
+// The UTF-8 form of a character takes at most this many bytes.
+constexpr std::size_t kMaxSequence = 4;
+
+// How many characters Bytes decode to: FromUtf8 makes one of every sequence, a code
+// point or U+FFFD, so only where each sequence ends matters. Counted in place, for a
+// text that may be as long as a line.
+std::size_t CharacterCount(std::string_view Bytes) {
+  std::size_t Count = 0;
+  for (std::size_t I = 0; I < Bytes.size(); ++Count) {
+    const auto Lead = static_cast<unsigned char>(Bytes[I]);
+    const std::size_t Length = Lead >= 0xC2 && Lead <= 0xDF ? 2 : Lead >= 0xE0 && Lead <= 0xEF ? 3
+                               : Lead >= 0xF0 && Lead <= 0xF4                               ? 4
+                                                                                            : 1;
+    std::size_t Taken = 1;
+    while (Taken < Length && I + Taken < Bytes.size() && (static_cast<unsigned char>(Bytes[I + Taken]) & 0xC0) == 0x80)
+      ++Taken;
+    I += Taken;
+  }
+  return Count;
+}
+
 }  // namespace
 
-std::string Quoted(std::u16string_view Text) {
-  std::u16string Shown;
-  for (const char16_t C : Text) {
+std::string Quoted(std::string_view Text) {
+  // The first 64 characters lie within the first 256 bytes, and cutting the bytes there
+  // changes none of them.
+  const std::u16string Head = FromUtf8(Text.substr(0, kQuotedCharacters * kMaxSequence));
+  std::size_t Shown = 0;  // code units of the first 64 characters
+  for (std::size_t Characters = 0; Shown < Head.size() && Characters < kQuotedCharacters; ++Characters) {
+    Shown += IsHighSurrogate(Head[Shown]) && Shown + 1 < Head.size() && IsLowSurrogate(Head[Shown + 1]) ? 2 : 1;
+  }
+  const bool Cut = Shown < Head.size() || Text.size() > kQuotedCharacters * kMaxSequence;
+  std::u16string Escaped;
+  for (const char16_t C : std::u16string_view(Head).substr(0, Shown)) {
     if (C < 0x20 || (C >= 0x7F && C <= 0x9F)) {  // C0, DEL and C1, among them NEL (U+0085)
       char Escape[8];
       std::snprintf(Escape, sizeof Escape, "\\x%02X", static_cast<unsigned>(C));
-      for (const char* P = Escape; *P != '\0'; ++P) Shown += static_cast<char16_t>(*P);
+      for (const char* P = Escape; *P != '\0'; ++P) Escaped += static_cast<char16_t>(*P);
     } else {
-      Shown += C;
+      Escaped += C;
     }
   }
   std::string Quote = "'";
-  Quote += ToUtf8(Shown);
-  Quote += '\'';
+  Quote += ToUtf8(Escaped);
+  if (Cut) {
+    Quote += "\u2026' (";
+    Quote += std::to_string(CharacterCount(Text));
+    Quote += " characters)";
+  } else {
+    Quote += '\'';
+  }
   return Quote;
 }
 
@@ -51,23 +91,21 @@ template <class Failure>
   throw Failure(FromUtf8(Message));
 }
 
-double ReadField(const FieldName& Field, std::u16string_view Text, const TFormatSettings& Settings) {
-  long double Value = 0;
-  try {
-    Value = ParseDecimal(Text, Settings);
-  } catch (const EConvertError&) {
+double ReadField(const FieldName& Field, std::string_view Text, const TFormatSettings& Settings) {
+  const std::optional<long double> Value = TryParseDecimalUtf8(Text, Settings);
+  if (!Value) {
     Fail<EConvertError>(std::string(Field.Key) + ": " + Quoted(Text) + " is not a number with the decimal separator " +
-                        Quoted(std::u16string(1, Settings.DecimalSeparator)));
+                        Quoted(ToUtf8(std::u16string(1, Settings.DecimalSeparator))));
   }
-  const auto Stored = static_cast<double>(Value);
+  const auto Stored = static_cast<double>(*Value);
   if (std::isinf(Stored))
     Fail<EOverflow>(std::string(Field.Key) + ": " + Quoted(Text) + " is beyond the range of a double");
   return Stored;
 }
 
-double Store(long double Value, const std::string& What) {
+double Store(long double Value, std::string_view What) {
   const auto Stored = static_cast<double>(Value);
-  if (std::isinf(Stored)) Fail<EOverflow>("overflow: " + What + " is beyond the range of a double");
+  if (std::isinf(Stored)) Fail<EOverflow>("overflow: " + std::string(What) + " is beyond the range of a double");
   return Stored;
 }
 
@@ -88,7 +126,7 @@ std::string WhyZeroFrequencyIsZero(const ZeroPoint& P) {
   return P.N == 0 ? WhyReferenceFrequencyIsZero(P) : "the frequency of 0 ppm underflows to 0 MHz";
 }
 
-ZeroPoint FindZeroPoint(const std::array<std::u16string_view, 3>& Texts, const TFormatSettings& Settings) {
+ZeroPoint FindZeroPoint(const std::array<std::string_view, 3>& Texts, const TFormatSettings& Settings) {
   ZeroPoint P;
   P.A = ReadField(kRefOmega0, Texts[0], Settings);
   P.B = ReadField(kRefValue, Texts[1], Settings);
@@ -107,7 +145,7 @@ ZeroPoint FindZeroPoint(const std::array<std::u16string_view, 3>& Texts, const T
 
 // The window's last steps with Zero as the frequency of 0 ppm; WhyZero says, when
 // Zero is 0, what made it so.
-double ShiftOfCarrier(std::u16string_view CarrierText, double Zero, const std::string& WhyZero,
+double ShiftOfCarrier(std::string_view CarrierText, double Zero, const std::string& WhyZero,
                       const TFormatSettings& Settings) {
   const double F = ReadField(kObsOmega0, CarrierText, Settings);
   if (Zero == 0) {
@@ -118,76 +156,98 @@ double ShiftOfCarrier(std::u16string_view CarrierText, double Zero, const std::s
   return Store((F - static_cast<long double>(Zero)) * kMillion / Zero, "the shift");
 }
 
+// Why the frequency of 0 ppm of a nucleus, V = e times a positive ratio, is not
+// positive: what makes it zero, or the fields that give it a negative sign.
+std::string WhyNotPositive(const ZeroPoint& P, double V) {
+  if (V == 0) return P.E == 0 ? WhyZeroFrequencyIsZero(P) : "it underflows to 0 MHz";
+  std::string Causes;
+  const auto Add = [&Causes](const char* Words, const char* Bound) {
+    Causes += (Causes.empty() ? "" : " and ") + std::string(Words) + " is below " + Bound;
+  };
+  if (P.A < 0) Add(kRefOmega0.Words, "0 MHz");
+  if (P.B < -kMillion) Add(kRefValue.Words, "-1000000 ppm");
+  if (P.C < -kMillion) Add(kRefShift.Words, "-1000000 ppm");
+  return Causes;
+}
+
 }  // namespace
 
-ShiftResult ReferenceShift(const std::array<std::u16string_view, 4>& Texts, const TFormatSettings& Settings) {
-  double Zero = 0;
-  {
-    const ScopedCalculationFpEnvironment Environment;
-    const ZeroPoint P = FindZeroPoint({Texts[0], Texts[1], Texts[2]}, Settings);
-    ShiftOfCarrier(Texts[3], P.E, P.E == 0 ? WhyZeroFrequencyIsZero(P) : std::string(), Settings);
-    Zero = P.E;
-  }
-  return {ComputeCenterPPM(Texts[0], Texts[1], Texts[2], Texts[3], Settings), Zero};
+ShiftResult ReferenceShift(const std::array<std::string_view, 4>& Texts, const TFormatSettings& Settings) {
+  const ScopedCalculationFpEnvironment Environment;
+  const ZeroPoint P = FindZeroPoint({Texts[0], Texts[1], Texts[2]}, Settings);
+  const double R = ShiftOfCarrier(Texts[3], P.E, P.E == 0 ? WhyZeroFrequencyIsZero(P) : std::string(), Settings);
+  return {FormatGeneral(R, 5, 2, Settings), P.E};
 }
 
 IndirectResult IndirectReference(const XiRatio& Nucleus, const XiRatio& Hydrogen,
-                                 const std::array<std::u16string_view, 3>& Reference,
-                                 std::optional<std::u16string_view> Carrier, const TFormatSettings& Settings) {
+                                 const std::array<std::string_view, 3>& Reference,
+                                 std::optional<std::string_view> Carrier, const TFormatSettings& Settings) {
   const ScopedCalculationFpEnvironment Environment;
   const ZeroPoint P = FindZeroPoint(Reference, Settings);
-  // The table is written with "." whatever the locale.
-  const TFormatSettings Published;
-  const long double XiNucleus = ParseDecimal(FromUtf8(Nucleus.Percent), Published);
-  const long double XiHydrogen = ParseDecimal(FromUtf8(Hydrogen.Percent), Published);
-  const std::string Name = "the " + Nucleus.Nucleus + " frequency of 0 ppm";
-  IndirectResult Result{Store(P.E * XiNucleus / XiHydrogen, Name), std::nullopt};
+  const auto Name = [&Nucleus] { return "the " + Nucleus.Nucleus + " frequency of 0 ppm"; };
+  const auto V = static_cast<double>(P.E * Nucleus.Xi / Hydrogen.Xi);
+  if (std::isinf(V)) Fail<EOverflow>("overflow: " + Name() + " is beyond the range of a double");
+  IndirectResult Result{V, std::nullopt};
   if (Carrier) {
-    const double V = Result.ZeroFrequency;
     const std::string WhyZero = V != 0     ? std::string()
                                 : P.E == 0 ? WhyZeroFrequencyIsZero(P)
-                                           : Name + " underflows to 0 MHz";
+                                           : Name() + " underflows to 0 MHz";
     Result.Shift = FormatGeneral(ShiftOfCarrier(*Carrier, V, WhyZero, Settings), 5, 2, Settings);
+  } else if (!(V > 0)) {
+    // Without a carrier the frequency is the result itself, and a frequency is positive.
+    Fail<Exception>(Name() + " is not positive: " + WhyNotPositive(P, V));
   }
   return Result;
 }
 
 std::u16string FormatFrequency(double Value, const TFormatSettings& Settings) {
+  // A caller's flush-to-zero or denormals-are-zero would write a subnormal as zero.
+  const ScopedCalculationFpEnvironment Environment;
   constexpr int kDigits = 12;
-  // d.ddddddddddde+XX, correctly rounded.
-  char Text[32];
-  const std::to_chars_result Written =
-      std::to_chars(Text, Text + sizeof Text, std::fabs(Value), std::chars_format::scientific, kDigits - 1);
-  const std::string_view Scientific(Text, static_cast<std::size_t>(Written.ptr - Text));
-  const std::string Digits = std::string(1, Scientific[0]) + std::string(Scientific.substr(2, kDigits - 1));
-  const int Exponent = std::atoi(std::string(Scientific.substr(Scientific.find('e') + 1)).c_str());
+  // d.ddddddddddde+XX, correctly rounded; the exponent has two or three digits.
+  char Scientific[32];
+  const char* const End =
+      std::to_chars(Scientific, Scientific + sizeof Scientific, std::fabs(Value), std::chars_format::scientific,
+                    kDigits - 1)
+          .ptr;
+  char Digits[kDigits];
+  Digits[0] = Scientific[0];
+  std::memcpy(Digits + 1, Scientific + 2, kDigits - 1);
+  const char* const Letter = Scientific + kDigits + 1;  // the 'e'
+  int Exponent = 0;
+  for (const char* P = Letter + 2; P != End; ++P) Exponent = Exponent * 10 + (*P - '0');
+  if (Letter[1] == '-') Exponent = -Exponent;
 
-  std::u16string Out;
-  const auto Append = [&Out](std::string_view Ascii) {
-    for (const char C : Ascii) Out += static_cast<char16_t>(C);
+  char16_t Text[32];  // at most "-1.79769313486E308"
+  char16_t* Out = Text;
+  const auto Put = [&Out](const char* From, std::size_t Count) {
+    for (std::size_t I = 0; I < Count; ++I) *Out++ = static_cast<char16_t>(From[I]);
   };
-  if (Value < 0) Out += u'-';
+  if (Value < 0) *Out++ = u'-';
   if (Exponent >= 0 && Exponent < kDigits) {
     const auto Whole = static_cast<std::size_t>(Exponent + 1);
-    Append(std::string_view(Digits).substr(0, Whole));
-    if (Whole < Digits.size()) {
-      Out += Settings.DecimalSeparator;
-      Append(std::string_view(Digits).substr(Whole));
+    Put(Digits, Whole);
+    if (Whole < kDigits) {
+      *Out++ = Settings.DecimalSeparator;
+      Put(Digits + Whole, kDigits - Whole);
     }
   } else if (Exponent < 0 && Exponent >= -4) {
-    Append("0");
-    Out += Settings.DecimalSeparator;
-    Append(std::string(static_cast<std::size_t>(-Exponent - 1), '0'));
-    Append(Digits);
+    *Out++ = u'0';
+    *Out++ = Settings.DecimalSeparator;
+    for (int Zero = -1; Zero > Exponent; --Zero) *Out++ = u'0';
+    Put(Digits, kDigits);
   } else {
-    Append(std::string_view(Digits).substr(0, 1));
-    Out += Settings.DecimalSeparator;
-    Append(std::string_view(Digits).substr(1));
-    Append(Exponent < 0 ? "E-" : "E");
-    const std::string Magnitude = std::to_string(std::abs(Exponent));
-    Append(Magnitude.size() < 2 ? "0" + Magnitude : Magnitude);
+    *Out++ = static_cast<char16_t>(Digits[0]);
+    *Out++ = Settings.DecimalSeparator;
+    Put(Digits + 1, kDigits - 1);
+    *Out++ = u'E';
+    if (Exponent < 0) *Out++ = u'-';
+    const int Magnitude = std::abs(Exponent);
+    if (Magnitude >= 100) *Out++ = static_cast<char16_t>(u'0' + Magnitude / 100);
+    *Out++ = static_cast<char16_t>(u'0' + Magnitude / 10 % 10);
+    *Out++ = static_cast<char16_t>(u'0' + Magnitude % 10);
   }
-  return Out;
+  return std::u16string(Text, static_cast<std::size_t>(Out - Text));
 }
 
 }  // namespace lorvanta::ref

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "calc/calc.h"
 #include "platform/exception.h"
 #include "platform/utf8.h"
 
@@ -55,6 +56,8 @@ std::vector<XiRatio> ParseXiTable(std::string_view Text) {
                 std::string(Fields[4])};
     if (Row.Scale != "tms" && Row.Scale != "dss") Reject(LineNumber, "the scale is tms or dss");
     if (!IsPublishedRatio(Row.Percent)) Reject(LineNumber, "the ratio is digits with one '.' inside, not zero");
+    // A text of digits and one point always reads.
+    Row.Xi = *TryParseDecimalUtf8(Row.Percent, TFormatSettings{});
     if (FindXiRatio(Table, Row.Nucleus, Row.Scale) != nullptr)
       Reject(LineNumber, "the nucleus is given twice on this scale");
     Table.push_back(std::move(Row));

@@ -23,6 +23,7 @@ struct XiRatio {
   std::string Reference;  // the compound whose signal is 0 ppm, "CH3NO2"
   std::string Percent;    // Ξ in percent as published: digits, ".", digits
   std::string Source;     // where the value is published
+  long double Xi = 0;     // Percent read as the window reads a field (ParseDecimal, ".")
 };
 
 // Rows in the order of the text. Every scale that has rows has its 1H row. Raises

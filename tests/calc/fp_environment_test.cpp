@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,68 @@ TEST_P(FpContract, ComputeCenterPPMReportsFaultsAsExceptionsAndRestoresTheCaller
   std::vector<std::string> Actual;
   ExpectEnvironmentUntouched(RunUnder(GetParam(), [&] { Actual = ComputeAll(); }));
   EXPECT_EQ(Actual, Expected);
+}
+
+// The readings as text: the bits of each value, or "failed".
+std::vector<std::string> Described(const std::vector<ReadOutcome>& Outcomes) {
+  std::vector<std::string> Texts;
+  for (const ReadOutcome& Each : Outcomes) Texts.push_back(Each.Failed ? "failed" : HexText(Each.Value));
+  return Texts;
+}
+
+// Everything the library gives, with the UTF-8 reading of the same texts.
+struct Outcomes {
+  std::vector<std::string> Read, ReadUtf8, Computed;
+  std::vector<std::u16string> Written;
+};
+
+Outcomes EverythingOnce() {
+  Outcomes All{Described(ReadAll()), {}, ComputeAll(), WriteAll()};
+  for (const char* Text : {"150.0", "37.8", "0.1", "7e29", "1e4932", "1e-4950", "-1e-4999", "1.19e4932", "", " 1x"}) {
+    const std::optional<long double> Value = TryParseDecimalUtf8(Text, WithSeparator(u'.'));
+    All.ReadUtf8.push_back(Value ? HexText(*Value) : "failed");
+  }
+  return All;
+}
+
+// A caller that holds the environment for a run of calls: inside the scope the calls
+// give what they give alone, successes and failures alike, and a nested scope (the
+// calculation's own) neither switches nor gives the caller's environment back; when the
+// outermost scope ends, the caller's environment is back with every flag clear.
+TEST_P(FpContract, ScopeHeldForManyCallsGivesTheSameOutcomesAndRestoresTheCaller) {
+  const Outcomes Alone = EverythingOnce();
+  Outcomes Inside, Nested;
+  std::uint16_t ControlWordAfterNested = 0;
+  unsigned MxcsrAfterNested = 0;
+  ExpectEnvironmentUntouched(RunUnder(GetParam(), [&] {
+    const ScopedCalculationFpEnvironment Batch;
+    Inside = EverythingOnce();
+    {
+      const ScopedCalculationFpEnvironment Calculation;
+      Nested = EverythingOnce();
+    }
+    ControlWordAfterNested = GetX87ControlWord();
+    MxcsrAfterNested = _mm_getcsr() & kMxcsrControlBits;
+  }));
+  for (const Outcomes* Each : {&Inside, &Nested}) {
+    EXPECT_EQ(Each->Read, Alone.Read);
+    EXPECT_EQ(Each->ReadUtf8, Alone.ReadUtf8);
+    EXPECT_EQ(Each->Computed, Alone.Computed);
+    EXPECT_EQ(Each->Written, Alone.Written);
+  }
+  EXPECT_EQ(ControlWordAfterNested, kCalculationControlWord);
+  EXPECT_EQ(MxcsrAfterNested, kCalculationMxcsr & kMxcsrControlBits);
+}
+
+// A scope left by an exception gives the caller's environment back all the same.
+TEST_P(FpContract, ScopeLeftByAnExceptionRestoresTheCaller) {
+  ExpectEnvironmentUntouched(RunUnder(GetParam(), [] {
+    try {
+      const ScopedCalculationFpEnvironment Batch;
+      ComputeCenterPPM(u"0", u"0", u"0", u"0", WithSeparator(u'.'));
+    } catch (const EInvalidOp&) {
+    }
+  }));
 }
 
 INSTANTIATE_TEST_SUITE_P(CallerEnvironments, FpContract, ::testing::ValuesIn(kCallerEnvironments));

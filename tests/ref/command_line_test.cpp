@@ -29,6 +29,12 @@ const std::vector<std::string> kDotLocale{"LC_ALL=C.UTF-8"};
 
 Outcome RunRef(const Invocation& Call) { return RunProgram(kProgram, Call); }
 
+std::string Repeated(std::string_view Text, int Times) {
+  std::string Result;
+  for (int Time = 0; Time < Times; ++Time) Result += Text;
+  return Result;
+}
+
 struct Case {
   const char* Name;
   std::vector<std::string> Arguments;
@@ -100,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Result("hydrogen", {"xi", "1H", "400.13", "0", "0"}, "1H\tTMS\t100.000000\t400.130000000\n"),
                       Result("nitrogen_dss", {"xi", "--scale", "dss", "15N", "499.7041891", "0", "0"},
                              "15N\tNH3 (liquid)\t10.1329118\t50.6345847424\n"),
-                      Result("underflows_to_zero", {"xi", "13C", "5e-324", "0", "0"},
-                             "13C\tTMS\t25.145020\t0.00000000000\n")),
+                      Result("smallest_frequency", {"xi", "1H", "5e-324", "0", "0"},
+                             "1H\tTMS\t100.000000\t4.94065645841E-324\n")),
     NameOf);
 
 // Every message of a failed calculation, in the order of the window's steps.
@@ -167,7 +173,25 @@ INSTANTIATE_TEST_SUITE_P(
         Failure("nucleus_carrier_text", {"xi", "13C", "400.13", "0", "0", "abc"},
                 "ObsOmega0: 'abc' is not a number with the decimal separator '.'"),
         Failure("nucleus_shift_overflow", {"xi", "13C", "1e-300", "0", "0", "1e10"},
-                "overflow: the shift is beyond the range of a double")),
+                "overflow: the shift is beyond the range of a double"),
+        // Without a carrier the frequency of 0 ppm is the result, and it must be one.
+        Failure("nucleus_frequency_zero", {"xi", "13C", "0", "0", "0"},
+                "the 13C frequency of 0 ppm is not positive: the reference carrier is 0 MHz"),
+        Failure("nucleus_frequency_underflows", {"xi", "13C", "5e-324", "0", "0"},
+                "the 13C frequency of 0 ppm is not positive: it underflows to 0 MHz"),
+        Failure("nucleus_frequency_offset", {"xi", "13C", "400", "-1000000", "0"},
+                "the 13C frequency of 0 ppm is not positive: the reference offset is -1000000 ppm"),
+        Failure("nucleus_frequency_negative", {"xi", "15N", "-400", "0", "0"},
+                "the 15N frequency of 0 ppm is not positive: the reference carrier is below 0 MHz"),
+        Failure("nucleus_frequency_three_signs", {"xi", "13C", "-400", "-1000001", "-1000001"},
+                "the 13C frequency of 0 ppm is not positive: the reference carrier is below 0 MHz and the reference "
+                "offset is below -1000000 ppm and the reference shift is below -1000000 ppm"),
+        Failure("long_text", {"shift", std::string(70, '7') + "x", "0", "0", "1"},
+                "RefOmega0: '" + std::string(64, '7') + "\u2026' (71 characters) is not a number with the decimal "
+                "separator '.'"),
+        Failure("long_text_of_wide_characters", {"shift", "150", "0", "0", "1" + Repeated("\u00e9", 64)},
+                "ObsOmega0: '1" + Repeated("\u00e9", 63) + "\u2026' (65 characters) is not a number with the decimal "
+                "separator '.'")),
     NameOf);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -253,7 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
              "error: expected 4 fields separated by tabs (A B C F), got 3\n"
              "error: expected 4 fields separated by tabs (A B C F), got 5\n"
              "error: RefOmega0: '\xEF\xBF\xBD' is not a number with the decimal separator '.'\n"
-             "error: RefOmega0: '1\\x0D5' is not a number with the decimal separator '.'\n"
+             "error: expected 4 fields separated by tabs (A B C F), got 1\n"
+             "-8E05\n"
              "0\n"
              "\n"
              "error: division by zero: the reference shift is -1000000 ppm\n"
@@ -261,8 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
              "lorvanta-ref: line 4: expected 4 fields separated by tabs (A B C F), got 3\n"
              "lorvanta-ref: line 5: expected 4 fields separated by tabs (A B C F), got 5\n"
              "lorvanta-ref: line 6: RefOmega0: '\xEF\xBF\xBD' is not a number with the decimal separator '.'\n"
-             "lorvanta-ref: line 7: RefOmega0: '1\\x0D5' is not a number with the decimal separator '.'\n"
-             "lorvanta-ref: line 10: division by zero: the reference shift is -1000000 ppm\n",
+             "lorvanta-ref: line 7: expected 4 fields separated by tabs (A B C F), got 1\n"
+             "lorvanta-ref: line 11: division by zero: the reference shift is -1000000 ppm\n",
              kExitFailure},
         Case{"zero_frequencies",
              {"shift", "--zero", "-"},

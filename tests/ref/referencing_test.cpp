@@ -5,16 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <xmmintrin.h>
+
 #include <array>
+#include <cfenv>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "calc/calc_test_support.h"
 #include "calc/exact_extended.h"
+#include "platform/fp_environment.h"
 #include "platform/utf8.h"
 #include "ref/xi_table.h"
 
@@ -90,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Referencing, AgainstRationals,
 
 TEST_P(AgainstRationals, ZeroFrequencyOfShift) {
   const Reference& R = GetParam();
-  const std::u16string A = FromUtf8(R.A), B = FromUtf8(R.B), C = FromUtf8(R.C), F = FromUtf8(R.F);
-  const ShiftResult Result = ReferenceShift({A, B, C, F}, kDot);
+  const ShiftResult Result = ReferenceShift({R.A, R.B, R.C, R.F}, kDot);
   const double Zero = ZeroFrequencyByRationals(R.A, R.B, R.C);
   EXPECT_EQ(HexText(Result.ZeroFrequency), HexText(Zero));
   EXPECT_EQ(Result.Shift, FormatGeneral(ShiftByRationals(R.F, Zero), 5, 2, kDot));
@@ -101,7 +106,6 @@ TEST_P(AgainstRationals, ZeroFrequencyOfShift) {
 // unit in the last place of the exact product; the carrier's shift likewise.
 TEST_P(AgainstRationals, IndirectReferencing) {
   const Reference& R = GetParam();
-  const std::u16string A = FromUtf8(R.A), B = FromUtf8(R.B), C = FromUtf8(R.C), F = FromUtf8(R.F);
   const double Zero = ZeroFrequencyByRationals(R.A, R.B, R.C);
   for (const XiRatio& Nucleus : BuiltInXiTable()) {
     SCOPED_TRACE(Nucleus.Nucleus + " " + Nucleus.Scale);
@@ -110,7 +114,7 @@ TEST_P(AgainstRationals, IndirectReferencing) {
     const mpq_class XiHydrogen = Extended(DecimalValue(Hydrogen.Percent));
     const double Expected = ToDouble(Extended(Exact(Zero) * XiNucleus) / XiHydrogen);
 
-    const IndirectResult Result = IndirectReference(Nucleus, Hydrogen, {A, B, C}, F, kDot);
+    const IndirectResult Result = IndirectReference(Nucleus, Hydrogen, {R.A, R.B, R.C}, R.F, kDot);
     EXPECT_EQ(HexText(Result.ZeroFrequency), HexText(Expected));
     const mpq_class Product = Exact(Zero) * DecimalValue(Nucleus.Percent) / DecimalValue(Hydrogen.Percent);
     const double Ulp =
@@ -121,11 +125,12 @@ TEST_P(AgainstRationals, IndirectReferencing) {
   }
 }
 
-// Each published ratio reads as the nearest extended value, as the header promises.
+// Each published ratio reads as the nearest extended value, as the header promises, and
+// the table holds the value ParseDecimal reads.
 TEST(Referencing, RatiosReadAsTheirNearestExtendedValue) {
   for (const XiRatio& Row : BuiltInXiTable()) {
-    EXPECT_EQ(HexText(ParseDecimal(FromUtf8(Row.Percent), kDot)), HexText(RoundToExtended(DecimalValue(Row.Percent))))
-        << Row.Nucleus << " " << Row.Scale;
+    EXPECT_EQ(HexText(Row.Xi), HexText(RoundToExtended(DecimalValue(Row.Percent)))) << Row.Nucleus << " " << Row.Scale;
+    EXPECT_EQ(HexText(Row.Xi), HexText(ParseDecimal(FromUtf8(Row.Percent), kDot))) << Row.Nucleus << " " << Row.Scale;
   }
 }
 
@@ -143,8 +148,7 @@ TEST(Referencing, IndirectReferencingOverGeneratedReferences) {
       const XiRatio& Hydrogen = *FindXiRatio(BuiltInXiTable(), "1H", Nucleus.Scale);
       const double Expected = ToDouble(Extended(Exact(Zero) * Extended(DecimalValue(Nucleus.Percent))) /
                                        Extended(DecimalValue(Hydrogen.Percent)));
-      const std::u16string UA = FromUtf8(A), UB = FromUtf8(B), UC = FromUtf8(C);
-      ASSERT_EQ(HexText(IndirectReference(Nucleus, Hydrogen, {UA, UB, UC}, std::nullopt, kDot).ZeroFrequency),
+      ASSERT_EQ(HexText(IndirectReference(Nucleus, Hydrogen, {A, B, C}, std::nullopt, kDot).ZeroFrequency),
                 HexText(Expected))
           << Nucleus.Nucleus << " " << Nucleus.Scale;
     }
@@ -176,7 +180,7 @@ TEST_P(AgainstTheWindow, SameOutcome) {
   const std::u16string A = FromUtf8(R.A), B = FromUtf8(R.B), C = FromUtf8(R.C), F = FromUtf8(R.F);
   std::u16string Window, Tool;
   const std::string WindowOutcome = ThrownClass([&] { Window = ComputeCenterPPM(A, B, C, F, kDot); });
-  const std::string ToolOutcome = ThrownClass([&] { Tool = ReferenceShift({A, B, C, F}, kDot).Shift; });
+  const std::string ToolOutcome = ThrownClass([&] { Tool = ReferenceShift({R.A, R.B, R.C, R.F}, kDot).Shift; });
   EXPECT_EQ(ToolOutcome, WindowOutcome);
   EXPECT_EQ(Tool, Window);
 }
@@ -192,7 +196,7 @@ TEST(Referencing, CarbonFromA400MHzProton) {
   //   the rest, 0.3809779578, is 0.0037866 times v, so r = 99.7037866 -> 99.704.
   const std::vector<XiRatio>& Table = BuiltInXiTable();
   const IndirectResult Result = IndirectReference(*FindXiRatio(Table, "13C", "tms"), *FindXiRatio(Table, "1H", "tms"),
-                                                  {u"400.13", u"0", u"0"}, u"100.6228", kDot);
+                                                  {"400.13", "0", "0"}, "100.6228", kDot);
   EXPECT_EQ(FormatFrequency(Result.ZeroFrequency, kDot), u"100.612768526");
   EXPECT_EQ(Result.Shift, u"99.704");
 }
@@ -204,7 +208,7 @@ TEST(Referencing, NitrogenOnTheDssScale) {
   //   together 5063.45847424082138; / 100 gives v = 50.6345847424 MHz to 12 digits.
   const std::vector<XiRatio>& Table = BuiltInXiTable();
   const IndirectResult Result = IndirectReference(*FindXiRatio(Table, "15N", "dss"), *FindXiRatio(Table, "1H", "dss"),
-                                                  {u"499.7041891", u"0", u"0"}, std::nullopt, kDot);
+                                                  {"499.7041891", "0", "0"}, std::nullopt, kDot);
   EXPECT_EQ(FormatFrequency(Result.ZeroFrequency, kDot), u"50.6345847424");
   EXPECT_FALSE(Result.Shift);
 }
@@ -257,6 +261,58 @@ TEST(Referencing, FrequencyTextAgreesWithPrintf) {
   for (int Sample = 0; Sample < 20000; ++Sample) {
     const double Value = (Sample % 2 == 0 ? 1 : -1) * std::pow(10.0, Magnitude(Random));
     ASSERT_EQ(ToUtf8(FormatFrequency(Value, kDot)), FrequencyByPrintf(Value)) << HexText(Value);
+  }
+}
+
+// What the texts of a frequency and an indirect referencing are, read as one list.
+std::vector<std::u16string> TextsOfFrequencies() {
+  const std::vector<XiRatio>& Table = BuiltInXiTable();
+  const XiRatio& Hydrogen = *FindXiRatio(Table, "1H", "tms");
+  std::vector<std::u16string> Texts;
+  for (const double Value : {0x1p-1074, 0x1p-1022, 150.00567, -99.99965000069999860, 1e100})
+    Texts.push_back(FormatFrequency(Value, kDot));
+  const IndirectResult Carbon =
+      IndirectReference(*FindXiRatio(Table, "13C", "tms"), Hydrogen, {"400.13", "0", "0"}, "100.6228", kDot);
+  Texts.push_back(FormatFrequency(Carbon.ZeroFrequency, kDot));
+  Texts.push_back(Carbon.Shift.value_or(u"none"));
+  const IndirectResult Subnormal = IndirectReference(Hydrogen, Hydrogen, {"5e-324", "0", "0"}, std::nullopt, kDot);
+  Texts.push_back(FormatFrequency(Subnormal.ZeroFrequency, kDot));
+  Texts.push_back(ReferenceShift({"5e-324", "0", "0", "1e-323"}, kDot).Shift);
+  return Texts;
+}
+
+// The frequency's text and the indirect referencing are the same whatever environment
+// the caller has set: with flush to zero and denormals are zero a subnormal would read
+// and print as 0. The caller gets its environment back with every flag clear.
+TEST(Referencing, SameTextsWhateverTheCallersFloatingPointEnvironment) {
+  const std::vector<std::u16string> Expected = TextsOfFrequencies();
+  EXPECT_EQ(Expected[0], u"4.94065645841E-324");
+  EXPECT_EQ(Expected[7], u"4.94065645841E-324");
+  constexpr unsigned kMxcsrControlBits = 0xFFC0;
+  const struct {
+    const char* Name;
+    std::uint16_t X87ControlWord;
+    unsigned Mxcsr;
+  } Callers[] = {
+      {"flush to zero and denormals are zero", kCalculationControlWord, 0x9FC0},
+      {"round up, 53 bits", 0x0A7F, 0x5F80},
+      {"every exception unmasked", 0x0340, 0x0000},
+  };
+  for (const auto& Caller : Callers) {
+    SCOPED_TRACE(Caller.Name);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    SetX87ControlWord(Caller.X87ControlWord);
+    _mm_setcsr(Caller.Mxcsr);
+    const std::vector<std::u16string> Texts = TextsOfFrequencies();
+    const std::uint16_t ControlWord = GetX87ControlWord();
+    const unsigned Mxcsr = _mm_getcsr();
+    const int Flags = std::fetestexcept(FE_ALL_EXCEPT);
+    SetCalculationFpEnvironment();
+    EXPECT_EQ(Texts, Expected);
+    EXPECT_EQ(ControlWord, Caller.X87ControlWord);
+    EXPECT_EQ(Mxcsr & kMxcsrControlBits, Caller.Mxcsr & kMxcsrControlBits);
+    EXPECT_EQ(Mxcsr & 0x3F, 0u);
+    EXPECT_EQ(Flags, 0);
   }
 }
 

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# lorvanta-ref's batch against the awk one-liner a spectroscopist would write instead:
+# generates 200,000 lines (reference carriers of 100 to 900 MHz, offsets and shifts of
+# up to 300 ppm, carriers a few hundred ppm from the frequency of 0 ppm), checks that
+# both programs print the same bytes, then times them side by side, interleaved, each
+# reading its input from a pipe and writing into one, and prints the medians of the
+# processor time (user + system) and the wall-clock time of the program alone.
+#
+#   bench/ref_batch.sh BUILD_DIR [RUNS]      (BUILD_DIR e.g. build/release, RUNS 21)
+#
+# shift -     against  mawk -F'\t' '{e=($1*1e6+$2*$1)/(1e6+$3); printf "%.5G\n", ($4-e)*1e6/e}'
+# xi 13C -    against  the same with v = e * 25.145020 / 100 written as "%#.12g" before
+#             the shift of the 13C carrier
+# It needs the Debian package mawk. On a machine busy with other work single
+# runs scatter; the medians of many interleaved runs much less.
+set -euo pipefail
+build=$(realpath "$1")
+runs=${2:-21}
+ref=$build/src/app/lorvanta-ref
+lines=200000
+command -v mawk >/dev/null || { echo "needs the Debian package mawk" >&2; exit 1; }
+[ -x "$ref" ] || { echo "no $ref: build the target lorvanta-ref first" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The Park-Miller generator: its products stay below 2^53, so every awk gives the same lines.
+generate() {
+  mawk -v lines="$lines" -v ratio="$1" '
+    function uniform() { seed = (seed * 16807) % 2147483647; return seed / 2147483647 }
+    BEGIN {
+      seed = 20261216
+      for (i = 0; i < lines; i++) {
+        a = 100 + 800 * uniform(); b = 600 * uniform() - 300; c = 600 * uniform() - 300
+        s = 600 * uniform() - 300
+        printf "%.6f\t%.4f\t%.4f\t%.7f\n", a, b, c, a * ratio * (1 + s / 1e6)
+      }
+    }'
+}
+generate 1 >"$work/shift.tsv"
+generate 0.25145020 >"$work/xi.tsv"
+
+shift_awk='{e=($1*1e6+$2*$1)/(1e6+$3); printf "%.5G\n", ($4-e)*1e6/e}'
+xi_awk='{e=($1*1e6+$2*$1)/(1e6+$3); v=e*25.145020/100; printf "13C\tTMS\t25.145020\t%#.12g\t%.5G\n", v, ($4-v)*1e6/v}'
+# name, input, command
+cases=(
+  "shift|shift.tsv|$ref shift -"
+  "shift|shift.tsv|mawk -F'\\t' $(printf '%q' "$shift_awk")"
+  "xi|xi.tsv|$ref xi 13C -"
+  "xi|xi.tsv|mawk -F'\\t' $(printf '%q' "$xi_awk")"
+)
+
+# Runs command $1 on the file $2 through pipes in and out, writing its output to $4,
+# and appends "wall user system" of the command alone, in seconds, to $3.
+timed() {
+  cat "$work/$2" | { TIMEFORMAT='%3R %3U %3S'; time eval "$1" 2>/dev/null; } 2>>"$3" | cat >"$4"
+}
+
+for ((i = 0; i < ${#cases[@]}; i += 2)); do
+  IFS='|' read -r name input ours <<<"${cases[i]}"
+  IFS='|' read -r _ _ theirs <<<"${cases[i + 1]}"
+  timed "$ours" "$input" /dev/null "$work/ours.out"
+  timed "$theirs" "$input" /dev/null "$work/theirs.out"
+  if [ "$name" = xi ]; then
+    # awk computes v in doubles, lorvanta-ref in extended precision before it stores v:
+    # a few of the 12-digit frequencies differ by one unit in the last digit, nothing else.
+    mawk -F'\t' 'NR == FNR { v[FNR] = $4; rest[FNR] = $1 FS $2 FS $3 FS $5; next }
+      { if (rest[FNR] != $1 FS $2 FS $3 FS $5) { print "line " FNR " differs" > "/dev/stderr"; bad = 1 }
+        if (v[FNR] != $4) {
+          a = v[FNR]; b = $4; gsub(/\./, "", a); gsub(/\./, "", b)
+          if (a - b > 1 || b - a > 1) { print "line " FNR ": " v[FNR] " against " $4 > "/dev/stderr"; bad = 1 }
+          ++last
+        } }
+      END { if (bad) exit 1; print "xi: both print the same " FNR " lines, but for " last " frequencies one unit apart in the 12th digit" }' \
+      "$work/ours.out" "$work/theirs.out"
+    continue
+  fi
+  if ! cmp -s "$work/ours.out" "$work/theirs.out"; then
+    echo "$name: the outputs differ:" >&2
+    diff "$work/ours.out" "$work/theirs.out" | head >&2
+    exit 1
+  fi
+  echo "$name: both print the same $(wc -l <"$work/ours.out") lines"
+done
+
+for ((run = 0; run < runs; run++)); do
+  for ((i = 0; i < ${#cases[@]}; i++)); do
+    IFS='|' read -r name input command <<<"${cases[i]}"
+    timed "$command" "$input" "$work/times.$i" /dev/null
+  done
+done
+
+median() { sort -n | mawk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+echo "medians of $runs interleaved runs, $lines lines, input and output through pipes"
+printf '%-6s %-13s %8s %8s\n' command program "cpu s" "wall s"
+for ((i = 0; i < ${#cases[@]}; i++)); do
+  IFS='|' read -r name input command <<<"${cases[i]}"
+  cpu[i]=$(mawk '{ print $2 + $3 }' "$work/times.$i" | median)
+  wall[i]=$(mawk '{ print $1 }' "$work/times.$i" | median)
+  printf '%-6s %-13s %8.3f %8.3f\n' "$name" "$(basename "${command%% *}")" "${cpu[i]}" "${wall[i]}"
+done
+for ((i = 0; i < ${#cases[@]}; i += 2)); do
+  IFS='|' read -r name _ _ <<<"${cases[i]}"
+  mawk -v n="$name" -v oc="${cpu[i]}" -v tc="${cpu[i + 1]}" -v ow="${wall[i]}" -v tw="${wall[i + 1]}" 'BEGIN {
+    printf "%-6s mawk / lorvanta-ref: cpu %s, wall %s\n", n, (oc > 0 ? sprintf("%.1fx", tc / oc) : "-"), (ow > 0 ? sprintf("%.1fx", tw / ow) : "-")
+  }'
+done
