@@ -10,21 +10,15 @@
 
 #include "platform/exception.h"
 #include "platform/utf8.h"
+#include "ref/data_sets/data_set_commands.h"
 #include "ref/referencing.h"
+#include "ref/usage_error.h"
 #include "ref/xi_table.h"
 
 namespace lorvanta::ref {
 namespace {
 
 constexpr std::string_view kProgram = "lorvanta-ref";
-
-// Arguments that ask for nothing the program does.
-class EUsageError : public Exception {
- public:
-  using Exception::Exception;
-};
-
-[[noreturn]] void UsageFailure(const std::string& Message) { throw EUsageError(FromUtf8(Message)); }
 
 std::string NucleiOnScale(std::string_view Scale) {
   std::string Names;
@@ -46,6 +40,7 @@ std::string AllNuclei() {
 
 // What the command line asks for.
 struct Request {
+  bool DataSets = false;              // show or set, which read their own arguments
   bool Indirect = false;              // xi rather than shift
   bool Zero = false;                  // shift --zero
   const XiRatio* Nucleus = nullptr;   // xi
@@ -55,13 +50,17 @@ struct Request {
 };
 
 Request ParseArguments(const std::vector<std::string>& Arguments) {
-  if (Arguments.empty()) UsageFailure("no command; the commands are shift and xi");
+  if (Arguments.empty()) UsageFailure("no command; the commands are shift, xi, show and set");
   Request Result;
   const std::string& Command = Arguments[0];
+  if (IsDataSetCommand(Command)) {
+    Result.DataSets = true;
+    return Result;
+  }
   if (Command == "xi") {
     Result.Indirect = true;
   } else if (Command != "shift") {
-    UsageFailure("unknown command " + Quoted(FromUtf8(Command)) + "; the commands are shift and xi");
+    UsageFailure("unknown command " + Quoted(FromUtf8(Command)) + "; the commands are shift, xi, show and set");
   }
   std::string Scale = "tms";
   std::size_t Next = 1;
@@ -196,6 +195,9 @@ std::string UsageText() {
        lorvanta-ref shift [--zero] -
        lorvanta-ref xi [--scale tms|dss] NUCLEUS A B C [F]
        lorvanta-ref xi [--scale tms|dss] NUCLEUS -
+       lorvanta-ref show [--header] PATH...
+       lorvanta-ref set REFERENCE-PATH [A B C | --water-at [T]]
+                        [--scale tms|dss] PATH...
        lorvanta-ref --help
 
 Chemical-shift referencing, computed as the Lorvanta window computes it. The
@@ -238,7 +240,7 @@ gives one line of output: the result, an empty line for an empty line, or
 "error: " and the message, which also goes to standard error as
 "lorvanta-ref: line N: message". A CR before the line end is dropped; bytes that
 are not UTF-8 read as U+FFFD; a text ends at a NUL, as in the window.
-
+)" + DataSetUsageText() + R"(
 A failure names the field and what is wrong with it, or the input that makes a
 divisor zero: "RefShift: '1,5' is not a number with the decimal separator '.'",
 "division by zero: the reference shift is -1000000 ppm".
@@ -265,7 +267,9 @@ int RunLorvantaRef(const std::vector<std::string>& Arguments, std::istream& In, 
   } else {
     try {
       const Request Asked = ParseArguments(Arguments);
-      if (Asked.Batch) {
+      if (Asked.DataSets) {
+        Status = RunDataSetCommand(Arguments, Out, Err, Settings);
+      } else if (Asked.Batch) {
         Status = RunBatch(Asked, In, Out, Err, Settings);
       } else {
         std::vector<std::u16string> Numbers;
