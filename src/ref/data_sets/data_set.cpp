@@ -1,5 +1,6 @@
 #include "ref/data_sets/data_set.h"
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 

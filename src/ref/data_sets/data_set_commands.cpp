@@ -308,19 +308,21 @@ show   prints one line per data set, separated by tabs: the path, the format,
        the nucleus, the carrier and the frequency of 0 ppm (MHz, 12 digits as
        --zero writes them), the shift of the carrier (ppm, as shift writes it
        for A = the 0-ppm frequency, B = 0, C = 0, F = the carrier), and the
-       referencing as the format keeps it: SR=Hz (Bruker SR = SF - BF1; also
-       JCAMP-DX with ##$BF1), rfl=Hz rfp=Hz (Varian), or -.
+       referencing as the format keeps it: SR=Hz (Bruker, and JCAMP-DX with
+       ##$BF1: SR = (SF - BF1) * 10^6), rfl=Hz rfp=Hz (Varian), or -.
   --header  first a line naming the fields.
 
 set    references data sets from REFERENCE-PATH and prints, for it and each
        PATH, the path, format, nucleus, new frequency of 0 ppm and the value to
-       enter: SR=Hz for Bruker, rfl=Hz rfp=Hz for Varian (rfp kept,
-       rfl = sw/2 + rfp - (sfrq - reffrq) * 10^6). It writes no file. The
+       enter: SR=Hz, or for Varian rfl=Hz rfp=Hz with rfp kept and
+       rfl = sw/2 + rfp - (sfrq - reffrq) * 10^6. It writes no file. The
        reference's 0 ppm is e of shift for
-         A B C         the numbers given, as the window's fields;
+         A B C         the numbers given, the window's fields (taken as such
+                       when the argument after REFERENCE-PATH is a number);
          --water-at T  A = its carrier, B = 0, C = 7.83 - T/96.9 (ppm, DSS
                        scale, Wishart et al., J. Biomol. NMR 6, 135 (1995)),
-                       T in K or as 25C, else TE or temp of the data set;
+                       5 digits, T in K or as 25C, else the data set's TE or
+                       temp; a first line gives T and C;
          neither       A = its stored 0-ppm frequency (SF, reffrq), B = C = 0.
        A PATH of the reference's nucleus gets e, one of another nucleus what
        xi prints for the same numbers (--scale, tms by default, dss with

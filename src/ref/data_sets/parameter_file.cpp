@@ -126,7 +126,8 @@ std::string JcampKey(std::string_view Label) {
 }
 
 std::string ReadParameterFile(const std::string& Path) {
-  const int Descriptor = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a FIFO would wait for a writer before it could be refused.
+  const int Descriptor = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (Descriptor < 0) Fail(Path + ": cannot open: " + std::strerror(errno));
   struct Closer {
     int Descriptor;

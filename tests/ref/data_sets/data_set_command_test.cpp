@@ -175,6 +175,7 @@ mpq_class Xi(const std::string& Scale, const std::string& Nucleus) {
 //   varian_h1:   (499.8423125 - 499.8402732) * 10^6 / 499.8402732 = 2039.3 / 499.8402732 = 4.07990...
 //   varian_c13:  8924.1 / 125.6846 = 71.00393
 //   jcamp_c13:   the Bruker 13C numbers, exported
+//   jcamp_h1:    1800 / 400.13 = 4.49854...; no ##$BF1, so no SR (labels in lower case, CR LF)
 struct ShowCase {
   const char* Name;
   std::vector<std::string> Arguments;
@@ -210,6 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "varian_c13.fid/procpar\tVarian\t13C\t125.693524100\t125.684600000\t71.004\trfl=6158.850 rfp=0.000\n"},
         ShowCase{"jcamp", {"show", "jcamp_c13.jdx"},
                  "jcamp_c13.jdx\tJCAMP-DX\t13C\t150.908737900\t150.902400000\t42\tSR=0.000\n"},
+        ShowCase{"jcamp_without_bf1", {"show", "jcamp_h1.dx"},
+                 "jcamp_h1.dx\tJCAMP-DX\t1H\t400.131800000\t400.130000000\t4.4985\t-\n"},
         ShowCase{"header_and_two", {"show", "--header", "bruker_h1", "bruker_h1"},
                  "path\tformat\tnucleus\tcarrier_mhz\tzero_ppm_mhz\tcarrier_ppm\treferencing\n" + kBrukerH1 + kBrukerH1}),
     [](const ::testing::TestParamInfo<ShowCase>& Info) { return std::string(Info.param.Name); });
@@ -489,6 +492,15 @@ TEST(DataSets, RefusesFilesOverSixteenMegabytes) {
   EXPECT_EQ(Got.Output,
             "big.jdx\terror: big.jdx: is larger than 16 MB\n"
             "limit.jdx\terror: limit.jdx: line 1: not a JCAMP-DX file: it does not begin with ##TITLE=\n");
+  EXPECT_EQ(Got.ExitStatus, kExitFailure);
+}
+
+// A FIFO is refused at once rather than waited on for a writer.
+TEST(DataSets, RefusesFifoWithoutWaiting) {
+  const Folder Data;
+  ASSERT_EQ(mkfifo((Data.Path() + "/fifo.jdx").c_str(), 0600), 0);
+  const Outcome Got = RunIn(Data.Path(), {"show", "fifo.jdx"});
+  EXPECT_EQ(Got.Output, "fifo.jdx\terror: fifo.jdx: is not a regular file\n");
   EXPECT_EQ(Got.ExitStatus, kExitFailure);
 }
 
