@@ -8,7 +8,7 @@
 //   the carrier (ppm, the window's result for A = the 0-ppm frequency, B = 0, C = 0,
 //   F = the carrier) and the referencing as the format stores it: "SR=-5.900" (Hz,
 //   Bruker, JCAMP-DX with ##$BF1), "rfl=3612.355 rfp=0.000" (Hz, Varian), "-".
-//     h1  Bruker  1H  600.132820800  600.129994100  4.7100  SR=-5.900
+//     bruker_h1  Bruker  1H  600.132820810  600.129994100  4.7102  SR=-5.900
 //
 // set REFERENCE-PATH [A B C | --water-at [T]] [--scale tms|dss] PATH...
 //   The frequency of 0 ppm of the reference data set is e of the window's fields A B C
