@@ -1,5 +1,6 @@
 #include "ref/data_sets/data_set_commands.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
