@@ -15,21 +15,15 @@
 #include "platform/fp_environment.h"
 #include "platform/utf8.h"
 #include "ref/line_reader.h"
+#include "ref/data_sets/data_set_commands.h"
 #include "ref/referencing.h"
+#include "ref/usage_error.h"
 #include "ref/xi_table.h"
 
 namespace lorvanta::ref {
 namespace {
 
 constexpr std::string_view kProgram = "lorvanta-ref";
-
-// Arguments that ask for nothing the program does.
-class EUsageError : public Exception {
- public:
-  using Exception::Exception;
-};
-
-[[noreturn]] void UsageFailure(const std::string& Message) { throw EUsageError(FromUtf8(Message)); }
 
 std::string NucleiOnScale(std::string_view Scale) {
   std::string Names;
@@ -51,6 +45,7 @@ std::string AllNuclei() {
 
 // What the command line asks for.
 struct Request {
+  bool DataSets = false;              // show or set, which read their own arguments
   bool Indirect = false;              // xi rather than shift
   bool Zero = false;                  // shift --zero
   const XiRatio* Nucleus = nullptr;   // xi
@@ -61,13 +56,17 @@ struct Request {
 };
 
 Request ParseArguments(const std::vector<std::string>& Arguments) {
-  if (Arguments.empty()) UsageFailure("no command; the commands are shift and xi");
+  if (Arguments.empty()) UsageFailure("no command; the commands are shift, xi, show and set");
   Request Result;
   const std::string& Command = Arguments[0];
+  if (IsDataSetCommand(Command)) {
+    Result.DataSets = true;
+    return Result;
+  }
   if (Command == "xi") {
     Result.Indirect = true;
   } else if (Command != "shift") {
-    UsageFailure("unknown command " + Quoted(Command) + "; the commands are shift and xi");
+    UsageFailure("unknown command " + Quoted(Command) + "; the commands are shift, xi, show and set");
   }
   std::string Scale = "tms";
   std::size_t Next = 1;
@@ -282,6 +281,9 @@ std::string UsageText() {
        lorvanta-ref shift [--zero] -
        lorvanta-ref xi [--scale tms|dss] NUCLEUS A B C [F]
        lorvanta-ref xi [--scale tms|dss] NUCLEUS -
+       lorvanta-ref show [--header] PATH...
+       lorvanta-ref set REFERENCE-PATH [A B C | --water-at [T]]
+                        [--scale tms|dss] PATH...
        lorvanta-ref --help
        lorvanta-ref --version
 
@@ -328,7 +330,7 @@ byte-order mark at the start is skipped; bytes that are not UTF-8 read as
 U+FFFD; a text ends at a NUL, as in the window. Results are written in blocks,
 and whenever no more input is ready, so a script that sends one line and waits
 gets its answer at once.
-
+)" + DataSetUsageText() + R"(
 A failure names the field and what is wrong with it, or the input that makes a
 divisor zero: "RefShift: '1,5' is not a number with the decimal separator '.'",
 "division by zero: the reference shift is -1000000 ppm".
@@ -358,7 +360,9 @@ int RunLorvantaRef(const std::vector<std::string>& Arguments, int Input, std::os
     try {
       Request Asked = ParseArguments(Arguments);
       if (Asked.Indirect) Asked.IndirectPrefix = IndirectPrefix(*Asked.Nucleus, Settings);
-      if (Asked.Batch) {
+      if (Asked.DataSets) {
+        Status = RunDataSetCommand(Arguments, Out, Err, Settings);
+      } else if (Asked.Batch) {
         Status = RunBatch(Asked, Input, Out, Err, Settings);
       } else {
         const std::vector<std::string_view> Numbers(Asked.Numbers.begin(), Asked.Numbers.end());

@@ -197,9 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     UsageErrors, Program,
     ::testing::Values(
-        Usage("nothing", {}, "no command; the commands are shift and xi"),
-        Usage("command", {"sh"}, "unknown command 'sh'; the commands are shift and xi"),
-        Usage("command_not_utf8", {"\xff\n"}, "unknown command '\xEF\xBF\xBD\\x0A'; the commands are shift and xi"),
+        Usage("nothing", {}, "no command; the commands are shift, xi, show and set"),
+        Usage("command", {"sh"}, "unknown command 'sh'; the commands are shift, xi, show and set"),
+        Usage("command_not_utf8", {"\xff\n"}, "unknown command '\xEF\xBF\xBD\\x0A'; the commands are shift, xi, show and set"),
         Usage("shift_alone", {"shift"}, "shift: needs the numbers A B C F, or -; got 0 arguments"),
         Usage("three_numbers", {"shift", "1", "2", "3"}, "shift: needs the numbers A B C F, or -; got 3 arguments"),
         Usage("option_after_numbers", {"shift", "1", "2", "3", "4", "--zero"},
