@@ -53,9 +53,11 @@ char16_t Utf16LeUnit(char Low, char High) {
 void DecodeUtf8(std::string_view Body, std::u16string& Text) {
   for (std::size_t I = 0; I < Body.size();) {
     const auto Lead = static_cast<unsigned char>(Body[I]);
-    if (Lead < 0x80) {  // most of a settings file
-      Text += static_cast<char16_t>(Lead);
-      ++I;
+    if (Lead < 0x80) {  // most of a settings file: a run of ASCII at once
+      std::size_t End = I + 1;
+      while (End < Body.size() && static_cast<unsigned char>(Body[End]) < 0x80) ++End;
+      Text.append(Body.begin() + static_cast<std::ptrdiff_t>(I), Body.begin() + static_cast<std::ptrdiff_t>(End));
+      I = End;
       continue;
     }
     const std::size_t Length = Lead < 0xE0 ? 2 : Lead < 0xF0 ? 3 : 4;
