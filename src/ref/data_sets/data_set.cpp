@@ -57,10 +57,10 @@ FileNumber NumberOf(const ParameterFile& File, const Parameter& Found, const Key
       Readable = false;
     }
   }
-  if (!Readable) Fail(Number.Where + ": " + Quoted(Text) + " is not a number");
+  if (!Readable) Fail(Number.Where + ": " + Quoted(Found.Value) + " is not a number");
   Number.Value = static_cast<double>(Read);
-  if (std::isinf(Number.Value)) Fail(Number.Where + ": " + Quoted(Text) + " is beyond the range of a double");
-  if (IsFrequency && !(Number.Value > 0)) Fail(Number.Where + ": " + Quoted(Text) + " is not a frequency above 0 MHz");
+  if (std::isinf(Number.Value)) Fail(Number.Where + ": " + Quoted(Found.Value) + " is beyond the range of a double");
+  if (IsFrequency && !(Number.Value > 0)) Fail(Number.Where + ": " + Quoted(Found.Value) + " is not a frequency above 0 MHz");
   return Number;
 }
 
@@ -98,7 +98,7 @@ void SetNucleus(DataSet& Set, const ParameterFile& File, const Key& Name) {
     Take(IsDigit, Digits);
   }
   if (I != Text.size() || Digits == 0 || Digits > 3 || Letters == 0 || Letters > 2)
-    Fail(Set.NucleusWhere + ": " + Quoted(FromUtf8(Found.Value)) + " is not a nucleus");
+    Fail(Set.NucleusWhere + ": " + Quoted(Found.Value) + " is not a nucleus");
   const std::string_view Mass = MassFirst ? Text.substr(0, Digits) : Text.substr(Letters);
   std::string Symbol(MassFirst ? Text.substr(Digits) : Text.substr(0, Letters));
   for (char& C : Symbol) C = static_cast<char>(&C == &Symbol.front() ? std::toupper(C) : std::tolower(C));

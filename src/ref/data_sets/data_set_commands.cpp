@@ -85,7 +85,7 @@ std::string ReferencingValue(const DataSet& Set, double Zero, bool Stored, const
 std::string ShowLine(const DataSet& Set, const TFormatSettings& Settings) {
   std::u16string Shift;
   try {
-    Shift = ReferenceShift({FromUtf8(Set.Zero.Text), u"0", u"0", FromUtf8(Set.Carrier.Text)}, kFileSettings).Shift;
+    Shift = ReferenceShift({Set.Zero.Text, "0", "0", Set.Carrier.Text}, kFileSettings).Shift;
   } catch (const Exception& Failure) {
     Fail(Set.Path + ": " + Failure.what());
   }
@@ -120,9 +120,9 @@ bool IsNumber(std::u16string_view Text, const TFormatSettings& Settings) {
 // What set is asked.
 struct SetRequest {
   std::string ReferencePath;
-  std::optional<std::array<std::u16string, 3>> Fields;  // A B C
+  std::optional<std::array<std::string, 3>> Fields;  // A B C
   bool Water = false;
-  std::optional<std::u16string> Temperature;  // as given: "298.15", "25C"
+  std::optional<std::string> Temperature;  // as given: "298.15", "25C"
   std::string Scale;
   std::vector<std::string> Paths;
 };
@@ -134,7 +134,7 @@ SetRequest ParseSet(const std::vector<std::string>& Arguments, const TFormatSett
   std::size_t Next = 2;
   if (Next < Arguments.size() && IsNumber(FromUtf8(Arguments[Next]), Settings)) {
     if (Next + 3 > Arguments.size()) UsageFailure("set: needs the three numbers A B C after the reference path");
-    Asked.Fields = {FromUtf8(Arguments[Next]), FromUtf8(Arguments[Next + 1]), FromUtf8(Arguments[Next + 2])};
+    Asked.Fields = {Arguments[Next], Arguments[Next + 1], Arguments[Next + 2]};
     Next += 3;
   }
   for (; Next < Arguments.size() && Arguments[Next].starts_with("--"); ++Next) {
@@ -142,10 +142,10 @@ SetRequest ParseSet(const std::vector<std::string>& Arguments, const TFormatSett
     if (Option == "--water-at") {
       Asked.Water = true;
       if (Next + 1 < Arguments.size()) {
-        std::u16string Text = FromUtf8(Arguments[Next + 1]);
-        const bool Celsius = Text.ends_with(u'C');
-        if (IsNumber(Celsius ? std::u16string_view(Text).substr(0, Text.size() - 1) : Text, Settings)) {
-          Asked.Temperature = std::move(Text);
+        const std::string& Text = Arguments[Next + 1];
+        const bool Celsius = Text.ends_with('C');
+        if (IsNumber(FromUtf8(Celsius ? std::string_view(Text).substr(0, Text.size() - 1) : Text), Settings)) {
+          Asked.Temperature = Text;
           ++Next;
         }
       }
@@ -153,9 +153,9 @@ SetRequest ParseSet(const std::vector<std::string>& Arguments, const TFormatSett
       if (++Next == Arguments.size()) UsageFailure("set: --scale needs tms or dss");
       Asked.Scale = Arguments[Next];
       if (Asked.Scale != "tms" && Asked.Scale != "dss")
-        UsageFailure("set: unknown scale " + Quoted(FromUtf8(Asked.Scale)) + "; the scales are tms and dss");
+        UsageFailure("set: unknown scale " + Quoted(Asked.Scale) + "; the scales are tms and dss");
     } else {
-      UsageFailure("set: unknown option " + Quoted(FromUtf8(Option)));
+      UsageFailure("set: unknown option " + Quoted(Option));
     }
   }
   if (Asked.Water && Asked.Fields) UsageFailure("set: A B C and --water-at name two references; give one");
@@ -164,7 +164,7 @@ SetRequest ParseSet(const std::vector<std::string>& Arguments, const TFormatSett
   if (Asked.Scale.empty()) Asked.Scale = Asked.Water ? "dss" : "tms";
   for (; Next < Arguments.size(); ++Next) {
     if (Arguments[Next].starts_with("--"))
-      UsageFailure("set: the option " + Quoted(FromUtf8(Arguments[Next])) + " stands among the paths; options come first");
+      UsageFailure("set: the option " + Quoted(Arguments[Next]) + " stands among the paths; options come first");
     Asked.Paths.push_back(Arguments[Next]);
   }
   return Asked;
@@ -174,7 +174,7 @@ SetRequest ParseSet(const std::vector<std::string>& Arguments, const TFormatSett
 // data set they reference.
 struct Reference {
   DataSet Set;
-  std::array<std::u16string, 3> Fields;
+  std::array<std::string, 3> Fields;
   TFormatSettings FieldSettings;
   double Zero = 0;  // e
 };
@@ -182,27 +182,27 @@ struct Reference {
 // The shift of water at the temperature asked, or the data set's own, as C of the
 // window: 7.83 - T/96.9, T in kelvin, written with 5 significant digits. Says on Out
 // which temperature and shift it took.
-std::u16string WaterShift(const SetRequest& Asked, const DataSet& Set, std::ostream& Out,
+std::string WaterShift(const SetRequest& Asked, const DataSet& Set, std::ostream& Out,
                           const TFormatSettings& Settings) {
   if (Set.Nucleus != "1H")
     Fail(Set.NucleusWhere + ": --water-at needs a 1H data set, not " + Set.Nucleus);
-  std::u16string Text;
+  std::string Text;
   TFormatSettings TextSettings = Settings;
   bool Celsius = false;
   if (Asked.Temperature) {
     Text = *Asked.Temperature;
-    Celsius = Text.ends_with(u'C');
+    Celsius = Text.ends_with('C');
     if (Celsius) Text.pop_back();
   } else {
     if (!Set.Temperature) Fail(Set.TemperatureKey + " is missing; give the temperature as --water-at T");
-    Text = FromUtf8(Set.Temperature->Text);
+    Text = Set.Temperature->Text;
     Celsius = Set.TemperatureInCelsius;
     TextSettings = kFileSettings;
   }
   double Kelvin = 0, Shift = 0;
   {
     const ScopedCalculationFpEnvironment Environment;
-    const long double Read = ParseDecimal(Text, TextSettings);
+    const long double Read = ParseDecimal(FromUtf8(Text), TextSettings);
     Kelvin = static_cast<double>(Celsius ? Read + ParseDecimal(kZeroCelsius, kFileSettings) : Read);
     Shift = static_cast<double>(ParseDecimal(kWaterShiftAtZeroKelvin, kFileSettings) -
                                 Kelvin / ParseDecimal(kWaterKelvinPerPpm, kFileSettings));
@@ -211,21 +211,20 @@ std::u16string WaterShift(const SetRequest& Asked, const DataSet& Set, std::ostr
     Fail("--water-at: the temperature " + Quoted(Text) + " is beyond the range of a double");
   Out << "water at " << ToUtf8(FormatGeneral(Kelvin, 7, 2, Settings)) << " K: 7.83 - T/96.9 = "
       << ToUtf8(FormatGeneral(Shift, 5, 2, Settings)) << " ppm on the DSS scale (" << kWaterSource << ")\n";
-  return FormatGeneral(Shift, 5, 2, kFileSettings);
+  return ToUtf8(FormatGeneral(Shift, 5, 2, kFileSettings));
 }
 
 Reference FindReference(const SetRequest& Asked, std::ostream& Out, const TFormatSettings& Settings) {
   Reference Found{ReadDataSet(Asked.ReferencePath), {}, kFileSettings, 0};
-  const std::u16string Carrier = FromUtf8(Found.Set.Carrier.Text);
   if (Asked.Fields) {
     Found.Fields = *Asked.Fields;
     Found.FieldSettings = Settings;
   } else if (Asked.Water) {
-    Found.Fields = {Carrier, u"0", WaterShift(Asked, Found.Set, Out, Settings)};
+    Found.Fields = {Found.Set.Carrier.Text, "0", WaterShift(Asked, Found.Set, Out, Settings)};
   } else {
-    Found.Fields = {FromUtf8(Found.Set.Zero.Text), u"0", u"0"};
+    Found.Fields = {Found.Set.Zero.Text, "0", "0"};
   }
-  const std::array<std::u16string_view, 4> Texts{Found.Fields[0], Found.Fields[1], Found.Fields[2], Found.Fields[0]};
+  const std::array<std::string_view, 4> Texts{Found.Fields[0], Found.Fields[1], Found.Fields[2], Found.Fields[0]};
   Found.Zero = ReferenceShift(Texts, Found.FieldSettings).ZeroFrequency;
   return Found;
 }
@@ -254,13 +253,13 @@ int RunShow(const std::vector<std::string>& Arguments, std::ostream& Out, std::o
   std::size_t Next = 1;
   bool Header = false;
   for (; Next < Arguments.size() && Arguments[Next].starts_with("--"); ++Next) {
-    if (Arguments[Next] != "--header") UsageFailure("show: unknown option " + Quoted(FromUtf8(Arguments[Next])));
+    if (Arguments[Next] != "--header") UsageFailure("show: unknown option " + Quoted(Arguments[Next]));
     Header = true;
   }
   if (Next == Arguments.size()) UsageFailure("show: needs one PATH or more");
   for (std::size_t I = Next; I < Arguments.size(); ++I) {
     if (Arguments[I].starts_with("--"))
-      UsageFailure("show: the option " + Quoted(FromUtf8(Arguments[I])) + " stands among the paths; options come first");
+      UsageFailure("show: the option " + Quoted(Arguments[I]) + " stands among the paths; options come first");
   }
   if (Header) Out << "path\tformat\tnucleus\tcarrier_mhz\tzero_ppm_mhz\tcarrier_ppm\treferencing\n";
   int Status = kExitSuccess;

@@ -169,7 +169,7 @@ ParameterFile ParseJcampParameters(std::string Name, std::string_view Text, cons
     const std::size_t Equals = Line.find('=');
     if (Equals == std::string_view::npos)
       Fail(File.Name + ": line " + std::to_string(Reader.Number()) + ": not a JCAMP-DX file: the label " +
-           Quoted(FromUtf8(Line)) + " has no '='");
+           Quoted(Line) + " has no '='");
     std::string Key = JcampKey(Line.substr(2, Equals - 2));
     if (!Titled && Key != "TITLE")
       Fail(File.Name + ": line " + std::to_string(Reader.Number()) + ": not a JCAMP-DX file: it does not begin with ##TITLE=");
@@ -198,41 +198,41 @@ ParameterFile ParseProcpar(std::string Name, std::string_view Text, const std::v
     std::size_t Subtype = 0;
     if (Words[10].empty() || !Header.AtEnd()) Reject("a parameter's header line has 11 fields");
     if (!ReadCount(Words[1], Subtype) || (Words[2] != "1" && Words[2] != "2"))
-      Reject("the header of " + Quoted(FromUtf8(Words[0])) + " has no subtype and basic type 1 or 2");
+      Reject("the header of " + Quoted(Words[0]) + " has no subtype and basic type 1 or 2");
     const bool IsString = Words[2] == "2";
     Parameter Found{std::string(Words[0]), std::string(), 0};
 
-    if (!Reader.Next(Line)) Reject("the file ends before the values of " + Quoted(FromUtf8(Found.Key)));
+    if (!Reader.Next(Line)) Reject("the file ends before the values of " + Quoted(Found.Key));
     Found.Line = Reader.Number();
     Fields Values(Line);
     std::size_t Count = 0;
-    if (!ReadCount(Values.Word(), Count)) Reject("the values of " + Quoted(FromUtf8(Found.Key)) + " begin with no count");
+    if (!ReadCount(Values.Word(), Count)) Reject("the values of " + Quoted(Found.Key) + " begin with no count");
     std::string String;
     for (std::size_t Index = 0; Index < Count; ++Index) {
       if (IsString) {
-        if (Index > 0 && !Reader.Next(Line)) Reject("the file ends inside the strings of " + Quoted(FromUtf8(Found.Key)));
+        if (Index > 0 && !Reader.Next(Line)) Reject("the file ends inside the strings of " + Quoted(Found.Key));
         if (Index > 0) Values = Fields(Line);
         if (!Values.String(String) || !Values.AtEnd())
-          Reject("a string of " + Quoted(FromUtf8(Found.Key)) + " is not one \"...\" text");
+          Reject("a string of " + Quoted(Found.Key) + " is not one \"...\" text");
         if (Index == 0) Found.Value = String;
       } else {
         const std::string_view Word = Values.Word();
-        if (Word.empty()) Reject(Quoted(FromUtf8(Found.Key)) + " has fewer values than its count");
+        if (Word.empty()) Reject(Quoted(Found.Key) + " has fewer values than its count");
         if (Index == 0) Found.Value = Word;
       }
     }
-    if (!Values.AtEnd()) Reject(Quoted(FromUtf8(Found.Key)) + " has more values than its count");
+    if (!Values.AtEnd()) Reject(Quoted(Found.Key) + " has more values than its count");
 
-    if (!Reader.Next(Line)) Reject("the file ends before the enumeration of " + Quoted(FromUtf8(Found.Key)));
+    if (!Reader.Next(Line)) Reject("the file ends before the enumeration of " + Quoted(Found.Key));
     Fields Enumeration(Line);
     if (!ReadCount(Enumeration.Word(), Count))
-      Reject("the enumeration of " + Quoted(FromUtf8(Found.Key)) + " begins with no count");
+      Reject("the enumeration of " + Quoted(Found.Key) + " begins with no count");
     for (std::size_t Index = 0; Index < Count; ++Index) {
       if (IsString ? !Enumeration.String(String) : Enumeration.Word().empty())
-        Reject("the enumeration of " + Quoted(FromUtf8(Found.Key)) + " has fewer values than its count");
+        Reject("the enumeration of " + Quoted(Found.Key) + " has fewer values than its count");
     }
     if (!Enumeration.AtEnd())
-      Reject("the enumeration of " + Quoted(FromUtf8(Found.Key)) + " has more values than its count");
+      Reject("the enumeration of " + Quoted(Found.Key) + " has more values than its count");
     AddFirst(File, Keys, std::move(Found));
     Any = true;
   }
