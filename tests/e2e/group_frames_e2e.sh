@@ -10,17 +10,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/x11-helpers.sh"
 program=$(realpath "$1")
 
-work=$(mktemp -d)
-pid=""
-trap 'if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
+xs_work_folder
 cp "$program" "$work/lorvanta"
 cd "$work"
-
-fail() {
-  echo "FAIL: $*" >&2
-  cat "$work/stderr" >&2
-  exit 1
-}
 
 # The design's tops of the controls in each group, relative to the group.
 declare -A control_tops=(

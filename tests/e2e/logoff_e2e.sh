@@ -37,7 +37,6 @@ fail() {
   for f in "$work"/sm.log "$work"/stderr; do [ -f "$f" ] && cat "$f" >&2; done
   exit 1
 }
-expect() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
 expect_untouched() {
   expect "settings file $1" "$(od -An -tx1 "$settings")" "$stored"
   expect "files beside the executable $1" "$(ls -A "$work/bin" | tr '\n' ' ')" "lorvanta lorvanta.ini "

@@ -12,18 +12,9 @@ program=$(realpath "$1")
 clipboard_text=$(realpath "$2")
 
 # A copy of its own, so that files the program keeps beside itself stay in this run.
-work=$(mktemp -d)
-pid=""
-trap 'if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
+xs_work_folder
 cp "$program" "$work/lorvanta"
 cd "$work"
-
-fail() {
-  echo "FAIL: $*" >&2
-  cat "$work/stderr" >&2
-  exit 1
-}
-expect() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
 
 ./lorvanta 2>"$work/stderr" & pid=$!
 win=$(xs_find_window lorvanta)

@@ -10,16 +10,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/x11-helpers.sh"
 program=$(realpath "$1")
 
-work=$(mktemp -d)
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+xs_work_folder
 cd "$work"
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/stderr" ] && cat "$work/stderr" >&2
-  exit 1
-}
 
 wait_active() {
   local i

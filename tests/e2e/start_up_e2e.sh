@@ -12,19 +12,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/x11-helpers.sh"
 program=$(realpath "$1")
 
-work=$(mktemp -d)
-pid=""
 # A program that writes into its X connection freezes and ignores SIGTERM.
-trap 'if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
+xs_work_folder KILL
 cp "$program" "$work/lorvanta"
 cd "$work"
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/stderr" ] && cat "$work/stderr" >&2
-  exit 1
-}
-expect() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
 
 # Waits for the main window at its final size; the pointer goes off it, so that no
 # control is drawn hovered.

@@ -12,18 +12,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/x11-helpers.sh"
 program=$(realpath "$1")
 
-work=$(mktemp -d)
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+xs_work_folder
 cp "$program" "$work/lorvanta"
 cd "$work"
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/stderr" ] && cat "$work/stderr" >&2
-  exit 1
-}
-expect() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
 # Waits up to 3 s for COMMAND to print EXPECTED, then compares once more.
 expect_soon() {
   local what=$1 expected=$2 i

@@ -12,20 +12,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 clipboard_text=$(realpath "$2")
 
-work=$(mktemp -d)
-pid=""
-trap 'if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
+xs_work_folder
 mkdir "$work/bin" "$work/other"
 cp "$program" "$work/bin/lorvanta"
 settings="$work/bin/lorvanta.ini"
 printf '[Value]\r\nRefOmega0=400.13\r\nRefValue=4.7\r\nRefShift=-7.5\r\nObsOmega0=400.2\r\n[File]\r\nOutPutFile=/data/shift.txt\r\n' >"$settings"
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/stderr" ] && cat "$work/stderr" >&2
-  exit 1
-}
-expect() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
 
 declare -A at=([RefOmega0Edit]="344 41" [RefValueEdit]="372 73" [ObsOmega0Edit]="280 180")
 click() { xdotool mousemove --window "$win" ${at[$1]} click 1; sleep 0.2; }

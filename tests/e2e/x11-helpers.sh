@@ -23,6 +23,21 @@
 #   xs_net_wm_state WINDOW        prints the EWMH state atoms, comma-separated
 #   xs_work_area                  prints "X Y WIDTH HEIGHT" of the current desktop's work area
 #   xs_screenshot FILE [WINDOW]   saves the whole screen, or one window with its frame, as FILE
+#
+# For the test scripts that run the program:
+#
+#   xs_work_folder [SIGNAL]       makes $work, a private folder for the run's files, and a
+#                                 trap that at the script's exit sends SIGNAL (default TERM)
+#                                 to the processes left in $pid and in the array pids, which
+#                                 it starts empty, and then removes the folder
+#   fail MESSAGE...               prints "FAIL: MESSAGE" and the program's standard error,
+#                                 where the script keeps it in $work/stderr, and exits 1
+#   expect WHAT ACTUAL EXPECTED   fails unless ACTUAL is EXPECTED, naming WHAT
+#
+#   xs_work_folder
+#   cp "$program" "$work/lorvanta"   # the settings file it keeps beside itself stays here
+#   ./lorvanta 2>"$work/stderr" & pid=$!
+#   expect caption "$(xdotool getwindowname "$win")" "Lorvanta"
 
 xs_find_window() {
   timeout 15 xdotool search --sync --onlyvisible --class "^$1\$" | head -n1
@@ -124,3 +139,25 @@ xs_screenshot() {
     import -window root "$1"
   fi
 }
+
+xs_work_folder() {
+  work=$(mktemp -d)
+  pid=""
+  pids=()
+  _xs_work_signal=${1:-TERM}
+  trap _xs_end_work EXIT
+}
+
+_xs_end_work() {
+  local p
+  for p in $pid "${pids[@]}"; do kill -"$_xs_work_signal" "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -f "$work/stderr" ]; then cat "$work/stderr" >&2; fi
+  exit 1
+}
+
+expect() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }

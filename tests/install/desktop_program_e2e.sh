@@ -12,13 +12,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../e2e/x11-helpers.sh"
 start_dir=$1 program=$2 settings=$3 desktop_entry=$4 icons=$5 plain_window=$6
-work=$(mktemp -d)
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+xs_work_folder
 
 # The icon property as numbers: for each image its width, its height and its pixels as
 # ARGB, row by row.
@@ -47,7 +41,7 @@ cd "$start_dir"
 "$program" 2>"$work/stderr" & pid=$!
 pids+=("$pid")
 win=$(xs_find_window "$class") || true
-[ -n "$win" ] || { cat "$work/stderr" >&2; fail "no window of class $class"; }
+[ -n "$win" ] || fail "no window of class $class"
 
 # The program sets its icon just after its window is shown.
 for _ in $(seq 50); do
@@ -76,7 +70,7 @@ pixels=$((smallest * smallest))
   || fail "the $smallest-pixel icon does not have $pixels pixels"
 [ "$mismatches" = 0 ] || fail "$mismatches of the $smallest-pixel icon's pixels differ from the rendering"
 
-xs_close_ends_process "$win" "$pid" || { cat "$work/stderr" >&2; fail "the window manager's close"; }
+xs_close_ends_process "$win" "$pid" || fail "the window manager's close"
 [ -s "$settings" ] || fail "no settings file $settings after the close"
 for elsewhere in "$start_dir/lorvanta.ini" "$(dirname "$program")/lorvanta.ini"; do
   [ "$(realpath -m "$elsewhere")" = "$(realpath -m "$settings")" ] || [ ! -e "$elsewhere" ] \

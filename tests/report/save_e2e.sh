@@ -11,13 +11,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../e2e/x11-helpers.sh"
 program=$(realpath "$1")
 
-work=$(mktemp -d)
-pid=""
-trap 'if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
+xs_work_folder
 mkdir "$work/bin" "$work/run"
 cp "$program" "$work/bin/lorvanta"
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # The report of the typical road, line by line, in code page 932.
 expected_hex="\

@@ -13,15 +13,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "$1")
 clipboard_text=$(realpath "$2")
 
-work=$(mktemp -d)
-pid=""
-trap 'if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
+xs_work_folder
 mkdir "$work/bin" "$work/first" "$work/second"
 cp "$program" "$work/bin/lorvanta"
 settings="$work/bin/lorvanta.ini"
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-expect() { [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"; }
 
 # Centres of the fields in client coordinates (group box place + field place + half size).
 declare -A at=(
