@@ -29,17 +29,10 @@ declare -A at=(
   [RefOmega0Edit]="344 41" [RefValueEdit]="372 73" [RefShiftEdit]="284 109"
   [ObsOmega0Edit]="280 180" [CenterPPMEdit]="292 244" [FnameEdit]="257 312"
 )
-click() { xdotool mousemove --window "$win" ${at[$1]} click 1; sleep 0.2; }
+click() { xs_click "$win" ${at[$1]}; }
 # Selects the whole field with keys that make no character, then types over it.
 retype() { click "$1"; xs_key End shift+Home; xs_type "$2"; }
-text_of() {
-  click "$1"
-  xs_key End shift+Home
-  xdotool mousemove --window "$win" ${at[$1]} click 3
-  sleep 0.3
-  xs_key c   # Copy, by its mnemonic
-  timeout 5 "$clipboard_text"
-}
+text_of() { xs_field_text "$win" ${at[$1]} "$clipboard_text"; }
 
 retype RefOmega0Edit "1a5,0.-0e+"
 expect "typed into RefOmega0Edit" "$(text_of RefOmega0Edit)" "150.-0"

@@ -114,7 +114,7 @@ check_program() {
   [ -n "$win" ] || fail "no main window"
   xs_focus "$win"
   read -r _ _ _ client_h < <(xs_client_geometry "$win")
-  click() { xdotool mousemove --window "$win" "$1" "$2" click 1; sleep 0.2; }
+  click() { xs_click "$win" "$1" "$2"; }
 
   # ObsOmega0Edit emptied: "Wrong Input?".
   click 280 180

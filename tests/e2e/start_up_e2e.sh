@@ -68,7 +68,7 @@ expect_read_only_null 1
 expect_read_only_null 2
 read -r _ _ _ height < <(xs_client_geometry "$win")
 bottom_group=$((height - 58))
-click() { xdotool mousemove --window "$win" "$1" "$2" click 1; sleep 0.2; }
+click() { xs_click "$win" "$1" "$2"; }
 click 280 180  # ObsOmega0Edit
 xs_key Return  # a calculation enables Save
 click 257 $((bottom_group + 20 + 13))  # FnameEdit

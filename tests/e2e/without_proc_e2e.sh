@@ -19,15 +19,8 @@ settings="$work/bin/lorvanta.ini"
 printf '[Value]\r\nRefOmega0=400.13\r\nRefValue=4.7\r\nRefShift=-7.5\r\nObsOmega0=400.2\r\n[File]\r\nOutPutFile=/data/shift.txt\r\n' >"$settings"
 
 declare -A at=([RefOmega0Edit]="344 41" [RefValueEdit]="372 73" [ObsOmega0Edit]="280 180")
-click() { xdotool mousemove --window "$win" ${at[$1]} click 1; sleep 0.2; }
-text_of() {
-  click "$1"
-  xs_key End shift+Home
-  xdotool mousemove --window "$win" ${at[$1]} click 3
-  sleep 0.3
-  xs_key c   # Copy, by its mnemonic
-  timeout 5 "$clipboard_text"
-}
+click() { xs_click "$win" ${at[$1]}; }
+text_of() { xs_field_text "$win" ${at[$1]} "$clipboard_text"; }
 # Starts COMMAND from folder $1 in a mount namespace without /proc. The first window
 # must be the main one: a box at start would come first.
 start() {

@@ -7,6 +7,11 @@
 #   xs_focus WINDOW               activates the window and waits until it has the focus
 #   xs_type TEXT                  types TEXT into the focused window, key by key
 #   xs_key KEY...                 presses keys by X keysym name: Return, BackSpace, ctrl+v
+#   xs_click WINDOW X Y           clicks button 1 at X,Y in the window's client area
+#   xs_field_text WINDOW X Y CLIPBOARD_TEXT
+#                                 prints the whole text of the field at X,Y, copied through
+#                                 its context menu (Copy) and read by CLIPBOARD_TEXT
+#                                 (tests/e2e/clipboard_text.cpp)
 #   xs_close WINDOW               the window manager's close, as the title bar's X button
 #   xs_wait_exit PID [SECONDS]    waits for a child process to end (default 10 s) and returns
 #                                 its exit status; 124 when it lives on
@@ -60,6 +65,21 @@ xs_type() {
 xs_key() {
   timeout 10 xdotool key --delay 30 -- "$@"
   sleep 0.2
+}
+
+xs_click() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+  sleep 0.2
+}
+
+# End, then Shift+Home, selects the whole text without making a character.
+xs_field_text() {
+  xs_click "$1" "$2" "$3"
+  xs_key End shift+Home
+  xdotool mousemove --window "$1" "$2" "$3" click 3
+  sleep 0.3
+  xs_key c   # Copy, by its mnemonic
+  timeout 5 "$4"
 }
 
 xs_close() {

@@ -37,7 +37,7 @@ declare -A at=(
   [RefOmega0Edit]="344 41" [RefValueEdit]="372 73" [RefShiftEdit]="284 109"
   [ObsOmega0Edit]="280 180" [FnameEdit]="257 $((bottom + 33))" [SaveBTN]="437 $((bottom + 35))"
 )
-click() { xdotool mousemove --window "$win" ${at[$1]} click 1; sleep 0.2; }
+click() { xs_click "$win" ${at[$1]}; }
 retype() { click "$1"; xs_key End shift+Home BackSpace; xs_type "$2"; }
 wait_box_gone() {
   for _ in $(seq 30); do xdotool search --onlyvisible --name '^lorvanta$' >/dev/null || return 0; sleep 0.1; done

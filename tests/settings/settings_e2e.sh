@@ -25,20 +25,13 @@ declare -A at=(
 )
 fields=(RefOmega0Edit RefValueEdit RefShiftEdit ObsOmega0Edit FnameEdit)
 as_user=()
-click() { xdotool mousemove --window "$win" ${at[$1]} click 1; sleep 0.2; }
+click() { xs_click "$win" ${at[$1]}; }
 retype() {
   click "$1"
   xs_key End shift+Home BackSpace
   if [ -n "$2" ]; then xs_type "$2"; fi
 }
-text_of() {
-  click "$1"
-  xs_key End shift+Home
-  xdotool mousemove --window "$win" ${at[$1]} click 3
-  sleep 0.3
-  xs_key c   # Copy, by its mnemonic
-  timeout 5 "$clipboard_text"
-}
+text_of() { xs_field_text "$win" ${at[$1]} "$clipboard_text"; }
 expect_fields() {
   local what=$1 i
   shift
