@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fp_environment.h"
-#include "platform/locale_settings.h"
+#include "platform/core/fp_environment.h"
+#include "platform/core/locale_settings.h"
 #include "ref/command_line.h"
 #include "ref/line_reader.h"
 

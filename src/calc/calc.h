@@ -17,14 +17,14 @@
 //   ParseDecimal(u"  12.5 ", Dot)                        == 12.5L
 //   FormatGeneral(99999.5, 5, 2, Dot)                    == u"1E05"
 //
-// Failures are exceptions of the platform's tree (platform/exception.h).
+// Failures are exceptions of the platform's tree (platform/core/exception.h).
 //
 // Each call below runs in the calculation's floating-point environment whatever the
 // caller has set and leaves the caller's environment as it was, with every exception
 // flag clear. Switching the environment and clearing the flags costs more than reading
 // a short number, so a caller that makes many calls in a row holds the environment once
 // for all of them with the scope object ScopedCalculationFpEnvironment
-// (platform/fp_environment.h, installed beside this header): under it the calls skip
+// (platform/core/fp_environment.h, installed beside this header): under it the calls skip
 // their own switch, and give the same results and failures. The caller's environment
 // comes back, with every flag clear, when the scope ends.
 //
@@ -37,8 +37,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/exception.h"
-#include "platform/format_settings.h"
+#include "platform/core/exception.h"
+#include "platform/core/format_settings.h"
 
 namespace lorvanta {
 

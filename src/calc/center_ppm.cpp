@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "calc/calc.h"
-#include "platform/fp_environment.h"
+#include "platform/core/fp_environment.h"
 
 namespace lorvanta {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "calc/calc.h"
 #include "calc/extended_arithmetic.h"
-#include "platform/fp_environment.h"
+#include "platform/core/fp_environment.h"
 
 namespace lorvanta {
 namespace {

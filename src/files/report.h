@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace lorvanta {
 
@@ -27,7 +27,7 @@ struct ReportFieldTexts {
   std::u16string CenterPPM;
 };
 
-// Writes the report to Path (see TextFile in platform/text_file.h for where it goes and
+// Writes the report to Path (see TextFile in platform/files/text_file.h for where it goes and
 // how a file is replaced). Raises EInOutError at the first failed check: after binding,
 // after opening, after each line and after closing; the lines after a failure are not
 // written, and an earlier report at Path keeps its content.

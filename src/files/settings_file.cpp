@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/exception.h"
-#include "platform/profile_file.h"
-#include "platform/utf8.h"
+#include "platform/core/exception.h"
+#include "platform/files/profile_file.h"
+#include "platform/core/utf8.h"
 
 namespace lorvanta {
 namespace {

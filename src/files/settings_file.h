@@ -11,13 +11,13 @@
 //   OutPutFile=d:\Shift.txt
 //
 // Each value is a field's text exactly as the field holds it. Every read and every write
-// is a separate access to the file (platform/profile_file.h has its rules).
+// is a separate access to the file (platform/files/profile_file.h has its rules).
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace lorvanta {
 

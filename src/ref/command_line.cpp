@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "lorvanta_version.h"
-#include "platform/exception.h"
-#include "platform/fp_environment.h"
-#include "platform/utf8.h"
+#include "platform/core/exception.h"
+#include "platform/core/fp_environment.h"
+#include "platform/core/utf8.h"
 #include "ref/line_reader.h"
 #include "ref/data_sets/data_set_commands.h"
 #include "ref/referencing.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/format_settings.h"
+#include "platform/core/format_settings.h"
 
 namespace lorvanta::ref {
 

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "calc/calc.h"
-#include "platform/exception.h"
-#include "platform/fp_environment.h"
-#include "platform/utf8.h"
+#include "platform/core/exception.h"
+#include "platform/core/fp_environment.h"
+#include "platform/core/utf8.h"
 
 namespace lorvanta::ref {
 namespace {

@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/format_settings.h"
+#include "platform/core/format_settings.h"
 #include "ref/xi_table.h"
 
 namespace lorvanta::ref {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/exception.h"
-#include "platform/utf8.h"
+#include "platform/core/exception.h"
+#include "platform/core/utf8.h"
 
 namespace lorvanta::ref {
 

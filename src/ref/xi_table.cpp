@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "calc/calc.h"
-#include "platform/exception.h"
-#include "platform/utf8.h"
+#include "platform/core/exception.h"
+#include "platform/core/utf8.h"
 
 namespace lorvanta::ref {
 

@@ -5,8 +5,8 @@
 #include "calc/calc.h"
 #include "files/report.h"
 #include "files/settings_file.h"
-#include "platform/application.h"
-#include "platform/message_box.h"
+#include "platform/gui/application.h"
+#include "platform/gui/message_box.h"
 
 namespace lorvanta {
 namespace {

@@ -7,9 +7,9 @@
 // field is its label's buddy, so assistive tools name it by that label's text
 // (RefOmega0Edit: "Ref信号測定時の中心周波数 = ") and describe it by its unit ("MHz").
 
-#include "platform/controls.h"
-#include "platform/edit.h"
-#include "platform/form.h"
+#include "platform/gui/controls.h"
+#include "platform/gui/edit.h"
+#include "platform/gui/form.h"
 
 namespace lorvanta {
 

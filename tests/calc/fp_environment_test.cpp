@@ -16,7 +16,7 @@
 
 #include "calc/calc.h"
 #include "calc_test_support.h"
-#include "platform/fp_environment.h"
+#include "platform/core/fp_environment.h"
 
 namespace lorvanta {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "calc/calc.h"
 #include "calc_test_support.h"
-#include "platform/utf8.h"
+#include "platform/core/utf8.h"
 
 namespace lorvanta {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/utf8.h"
+#include "platform/core/utf8.h"
 
 namespace lorvanta {
 namespace {

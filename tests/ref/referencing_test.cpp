@@ -20,8 +20,8 @@
 
 #include "calc/calc_test_support.h"
 #include "calc/exact_extended.h"
-#include "platform/fp_environment.h"
-#include "platform/utf8.h"
+#include "platform/core/fp_environment.h"
+#include "platform/core/utf8.h"
 #include "ref/xi_table.h"
 
 namespace lorvanta::ref {

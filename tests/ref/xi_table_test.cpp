@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 
 namespace lorvanta::ref {
 extern const std::string_view kXiRatiosTsv;

@@ -1,4 +1,4 @@
-#include "platform/code_page.h"
+#include "platform/files/code_page.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "files/report.h"
-#include "platform/utf8.h"
+#include "platform/core/utf8.h"
 #include "report_expectations.h"
 #include "test_support.h"
 

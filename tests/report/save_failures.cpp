@@ -10,7 +10,7 @@
 
 #include "../settings/file_test_support.h"
 #include "files/report.h"
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 
 namespace lorvanta::testing {
 namespace {

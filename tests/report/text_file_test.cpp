@@ -1,4 +1,4 @@
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "files/report.h"
-#include "platform/exception.h"
-#include "platform/utf8.h"
+#include "platform/core/exception.h"
+#include "platform/core/utf8.h"
 #include "report_expectations.h"
 #include "test_support.h"
 

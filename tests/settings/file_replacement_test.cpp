@@ -3,7 +3,7 @@
 // disk in the right order, and writes in place what a replacement would split or take
 // from its owner.
 
-#include "platform/file_replacement.h"
+#include "platform/files/file_replacement.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include <set>
 #include <string>
 
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace lorvanta::test {
 

@@ -1,7 +1,7 @@
 // Profile files read and written one value at a time: lookup rules by table, writes as
 // whole-file byte comparisons, and write-then-read round trips.
 
-#include "platform/profile_file.h"
+#include "platform/files/profile_file.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "file_test_support.h"
-#include "platform/utf8.h"
+#include "platform/core/utf8.h"
 
 namespace lorvanta::test {
 namespace {

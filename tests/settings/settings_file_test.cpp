@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "file_test_support.h"
-#include "platform/exception.h"
-#include "platform/utf8.h"
+#include "platform/core/exception.h"
+#include "platform/core/utf8.h"
 
 namespace lorvanta {
 

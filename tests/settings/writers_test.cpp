@@ -16,8 +16,8 @@
 #include "file_test_support.h"
 #include "files/report.h"
 #include "files/settings_file.h"
-#include "platform/exception.h"
-#include "platform/utf8.h"
+#include "platform/core/exception.h"
+#include "platform/core/utf8.h"
 
 namespace lorvanta::test {
 namespace {

@@ -9,11 +9,11 @@
 #include <QWindow>
 #include <stdexcept>
 
-#include "platform/controls.h"
-#include "platform/edit.h"
-#include "platform/exception.h"
-#include "platform/form.h"
-#include "platform/message_box.h"
+#include "platform/gui/controls.h"
+#include "platform/gui/edit.h"
+#include "platform/core/exception.h"
+#include "platform/gui/form.h"
+#include "platform/gui/message_box.h"
 #include "support.h"
 
 using namespace lorvanta;

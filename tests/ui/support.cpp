@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QPushButton>
 
-#include "platform/fp_environment.h"
+#include "platform/core/fp_environment.h"
 
 namespace lorvanta::test {
 

@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <optional>
 
-#include "platform/application.h"
-#include "platform/locale_settings.h"
+#include "platform/gui/application.h"
+#include "platform/core/locale_settings.h"
 
 namespace lorvanta::test {
 

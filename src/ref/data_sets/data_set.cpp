@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "calc/calc.h"
-#include "platform/utf8.h"
+#include "platform/core/utf8.h"
 #include "ref/referencing.h"
 
 namespace lorvanta::ref {

@@ -7,8 +7,8 @@
 #include <ostream>
 
 #include "calc/calc.h"
-#include "platform/fp_environment.h"
-#include "platform/utf8.h"
+#include "platform/core/fp_environment.h"
+#include "platform/core/utf8.h"
 #include "ref/data_sets/data_set.h"
 #include "ref/command_line.h"
 #include "ref/referencing.h"

@@ -33,7 +33,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/format_settings.h"
+#include "platform/core/format_settings.h"
 
 namespace lorvanta::ref {
 

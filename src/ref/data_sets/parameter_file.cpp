@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/utf8.h"
+#include "platform/core/utf8.h"
 #include "ref/referencing.h"
 
 namespace lorvanta::ref {

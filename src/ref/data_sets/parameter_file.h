@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 
 namespace lorvanta::ref {
 

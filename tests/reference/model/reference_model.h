@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/format_settings.h"
+#include "platform/core/format_settings.h"
 
 namespace lorvanta::reference {
 

@@ -1,10 +1,10 @@
-#include "platform/form.h"
+#include "platform/gui/form.h"
 
 #include <QCloseEvent>
 #include <QWindow>
 
-#include "platform/application.h"
-#include "platform/controls.h"
+#include "platform/gui/application.h"
+#include "platform/gui/controls.h"
 
 namespace lorvanta {
 namespace {

@@ -12,8 +12,8 @@
 #include <QString>
 #include <functional>
 
-#include "platform/format_settings.h"
-#include "platform/locale_settings.h"
+#include "platform/core/format_settings.h"
+#include "platform/core/locale_settings.h"
 
 namespace lorvanta {
 

@@ -1,9 +1,9 @@
-#include "platform/edit.h"
+#include "platform/gui/edit.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
-#include "platform/application.h"
+#include "platform/gui/application.h"
 
 namespace lorvanta {
 namespace {

@@ -12,7 +12,7 @@
 //
 // Where the text goes:
 // - A regular file, or one yet to be made, is replaced as a whole through
-//   FileReplacement (platform/file_replacement.h): the bytes go to a temporary file in
+//   FileReplacement (platform/files/file_replacement.h): the bytes go to a temporary file in
 //   the same folder and Close renames it over the old file, so until a Close succeeds
 //   the old file keeps its content; a TextFile destroyed before that (a check raised)
 //   removes the temporary file. An existing file the user may not write, or with no
@@ -34,8 +34,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_replacement.h"
-#include "platform/file_system.h"
+#include "platform/files/file_replacement.h"
+#include "platform/files/file_system.h"
 
 namespace lorvanta {
 

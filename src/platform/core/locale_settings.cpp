@@ -1,11 +1,11 @@
-#include "platform/locale_settings.h"
+#include "platform/core/locale_settings.h"
 
 #include <langinfo.h>
 #include <locale.h>
 
 #include <cwchar>
 
-#include "platform/utf8.h"
+#include "platform/core/utf8.h"
 
 namespace lorvanta {
 namespace {

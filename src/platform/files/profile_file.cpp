@@ -1,4 +1,4 @@
-#include "platform/profile_file.h"
+#include "platform/files/profile_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "platform/file_encoding.h"
-#include "platform/file_replacement.h"
+#include "platform/files/file_encoding.h"
+#include "platform/files/file_replacement.h"
 
 namespace lorvanta {
 namespace {

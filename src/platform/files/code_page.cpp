@@ -1,4 +1,4 @@
-#include "platform/code_page.h"
+#include "platform/files/code_page.h"
 
 #include <iconv.h>
 
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/utf8.h"
+#include "platform/core/utf8.h"
 
 namespace lorvanta {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/application.h"
+#include "platform/gui/application.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <QSessionManager>
 #include <cerrno>
 
-#include "platform/exception.h"
-#include "platform/message_box.h"
+#include "platform/core/exception.h"
+#include "platform/gui/message_box.h"
 
 namespace lorvanta {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/fp_environment.h"
+#include "platform/core/fp_environment.h"
 
 #include <xmmintrin.h>
 

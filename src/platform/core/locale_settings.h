@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/format_settings.h"
+#include "platform/core/format_settings.h"
 
 namespace lorvanta {
 

@@ -1,10 +1,10 @@
-#include "platform/controls.h"
+#include "platform/gui/controls.h"
 
 #include <QPainter>
 #include <QStyle>
 #include <qdrawutil.h>
 
-#include "platform/application.h"
+#include "platform/gui/application.h"
 
 namespace lorvanta {
 

@@ -1,8 +1,8 @@
-#include "platform/file_encoding.h"
+#include "platform/files/file_encoding.h"
 
 #include <iconv.h>
 
-#include "platform/utf8.h"
+#include "platform/core/utf8.h"
 
 namespace lorvanta {
 namespace {

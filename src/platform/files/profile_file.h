@@ -3,7 +3,7 @@
 // access to the file: nothing of it is kept between calls.
 //
 // The file is UTF-8, UTF-16LE with a byte-order mark, or code page 932 when it is not
-// well-formed UTF-8 (platform/file_encoding.h), and made of lines; a line ends with LF or
+// well-formed UTF-8 (platform/files/file_encoding.h), and made of lines; a line ends with LF or
 // CR LF. Names, values and line breaks are characters of that encoding, never bytes of
 // one: the trail byte 5D of "ゾ" in code page 932 is no "]". A line whose first
 // non-blank character is "[" and which holds a "]" starts a section named by the text
@@ -42,7 +42,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace lorvanta {
 

@@ -1,6 +1,6 @@
-#include "platform/exception.h"
+#include "platform/core/exception.h"
 
-#include "platform/utf8.h"
+#include "platform/core/utf8.h"
 
 namespace lorvanta {
 

@@ -1,4 +1,4 @@
-#include "platform/text_file.h"
+#include "platform/files/text_file.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -11,9 +11,9 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/code_page.h"
-#include "platform/exception.h"
-#include "platform/utf8.h"
+#include "platform/files/code_page.h"
+#include "platform/core/exception.h"
+#include "platform/core/utf8.h"
 
 namespace lorvanta {
 namespace {
