@@ -3,10 +3,10 @@
 #include <QByteArray>
 
 #include "app/desktop_identity.h"
-#include "platform/gui/application.h"
-#include "platform/files/code_page.h"
 #include "platform/core/fp_environment.h"
 #include "platform/core/locale_settings.h"
+#include "platform/files/code_page.h"
+#include "platform/gui/application.h"
 #include "ui/main_form.h"
 
 int main(int, char** argv) {

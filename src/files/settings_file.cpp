@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/core/exception.h"
-#include "platform/files/profile_file.h"
 #include "platform/core/utf8.h"
+#include "platform/files/profile_file.h"
 
 namespace lorvanta {
 namespace {

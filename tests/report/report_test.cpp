@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/files/code_page.h"
 #include "platform/core/exception.h"
-#include "platform/files/text_file.h"
 #include "platform/core/utf8.h"
+#include "platform/files/code_page.h"
+#include "platform/files/text_file.h"
 #include "report_expectations.h"
 #include "save_failures.h"
 #include "test_support.h"

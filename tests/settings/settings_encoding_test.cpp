@@ -10,9 +10,9 @@
 
 #include "file_test_support.h"
 #include "files/settings_file.h"
+#include "platform/core/utf8.h"
 #include "platform/files/file_encoding.h"
 #include "platform/files/profile_file.h"
-#include "platform/core/utf8.h"
 
 namespace lorvanta {
 namespace test {

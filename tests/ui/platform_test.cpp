@@ -9,9 +9,9 @@
 #include <QWindow>
 #include <stdexcept>
 
+#include "platform/core/exception.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/edit.h"
-#include "platform/core/exception.h"
 #include "platform/gui/form.h"
 #include "platform/gui/message_box.h"
 #include "support.h"

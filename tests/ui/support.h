@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <optional>
 
-#include "platform/gui/application.h"
 #include "platform/core/locale_settings.h"
+#include "platform/gui/application.h"
 
 namespace lorvanta::test {
 

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/files/code_page.h"
 #include "platform/core/exception.h"
 #include "platform/core/utf8.h"
+#include "platform/files/code_page.h"
 
 namespace lorvanta {
 namespace {
