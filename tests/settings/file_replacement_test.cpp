@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,15 @@ mode_t ModeOf(const std::string& Path) {
   struct stat Info {};
   EXPECT_EQ(::stat(Path.c_str(), &Info), 0) << Path;
   return Info.st_mode & 07777;
+}
+
+// The whole replacement in one call: 0 or the errno value of the first failing step.
+int ReplaceFile(const std::string& Path, std::string_view Content, FileSystem& Files = FileSystem::System()) {
+  FileReplacement Replacement(Files);
+  int Error = Replacement.Begin(Path);
+  if (Error == 0) Error = Replacement.Write(Content.data(), Content.size());
+  if (Error == 0) Error = Replacement.Commit();
+  return Error;
 }
 
 using FileReplacementTest = TempFolderTest;

@@ -216,12 +216,4 @@ void FileReplacement::Abandon() {
   cut_ = false;
 }
 
-int ReplaceFile(const std::string& Path, std::string_view Content, FileSystem& Files) {
-  FileReplacement Replacement(Files);
-  int Error = Replacement.Begin(Path);
-  if (Error == 0) Error = Replacement.Write(Content.data(), Content.size());
-  if (Error == 0) Error = Replacement.Commit();
-  return Error;
-}
-
 }  // namespace lorvanta

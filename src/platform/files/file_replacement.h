@@ -33,7 +33,6 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 
 #include "platform/files/file_system.h"
 
@@ -90,8 +89,5 @@ private:
   bool cut_ = false;
   mode_t mode_ = 0;
 };
-
-// The whole replacement in one call: 0 or the errno value of the first failing step.
-int ReplaceFile(const std::string& Path, std::string_view Content, FileSystem& Files = FileSystem::System());
 
 }  // namespace lorvanta
