@@ -1,13 +1,7 @@
 # cmake -P script: installs BUILD_DIR into a fresh prefix under WORK_DIR, configures and
 # builds the consumer project in PROJECT_DIR against it, and runs its tests.
 
-function(run)
-  execute_process(COMMAND ${ARGV} RESULT_VARIABLE Result)
-  if(NOT Result EQUAL 0)
-    list(JOIN ARGV " " Command)
-    message(FATAL_ERROR "failed (${Result}): ${Command}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../run_command.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(Prefix ${WORK_DIR}/prefix)

@@ -4,13 +4,7 @@ cmake_minimum_required(VERSION 3.25)
 # folder of the same name with the two programs, the README, the licence, the icon and
 # the desktop entry. APP_ID and VERSION are the project's.
 
-function(run)
-  execute_process(COMMAND ${ARGV} RESULT_VARIABLE Result)
-  if(NOT Result EQUAL 0)
-    list(JOIN ARGV " " Command)
-    message(FATAL_ERROR "failed (${Result}): ${Command}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../run_command.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/unpacked)

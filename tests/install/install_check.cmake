@@ -5,13 +5,7 @@ cmake_minimum_required(VERSION 3.25)
 # at every size it names, every file in the install manifest, and lorvanta-ref's version.
 # APP_ID and VERSION are the project's.
 
-function(run)
-  execute_process(COMMAND ${ARGV} RESULT_VARIABLE Result)
-  if(NOT Result EQUAL 0)
-    list(JOIN ARGV " " Command)
-    message(FATAL_ERROR "failed (${Result}): ${Command}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../run_command.cmake)
 
 # Runs a checker that must succeed and print nothing but lines that are not BAD.
 function(expect_clean Bad)
