@@ -50,26 +50,6 @@ char16_t Utf16LeUnit(char Low, char High) {
   return static_cast<char16_t>(static_cast<unsigned char>(Low) | static_cast<unsigned char>(High) << 8);
 }
 
-void DecodeUtf8(std::string_view Body, std::u16string& Text) {
-  for (std::size_t I = 0; I < Body.size();) {
-    const auto Lead = static_cast<unsigned char>(Body[I]);
-    if (Lead < 0x80) {  // most of a settings file: a run of ASCII at once
-      std::size_t End = I + 1;
-      while (End < Body.size() && static_cast<unsigned char>(Body[End]) < 0x80) ++End;
-      Text.append(Body.begin() + static_cast<std::ptrdiff_t>(I), Body.begin() + static_cast<std::ptrdiff_t>(End));
-      I = End;
-      continue;
-    }
-    const std::size_t Length = Lead < 0xE0 ? 2 : Lead < 0xF0 ? 3 : 4;
-    char32_t C = Lead & (0x7F >> Length);
-    for (std::size_t K = 1; K < Length; ++K) C = (C << 6) | (static_cast<unsigned char>(Body[I + K]) & 0x3F);
-    const std::size_t Before = Text.size();
-    AppendUtf16(Text, C);
-    Text.append(Length - (Text.size() - Before), kFiller);
-    I += Length;
-  }
-}
-
 void DecodeUtf16Le(std::string_view Body, std::u16string& Text) {
   for (std::size_t I = 0; I + 1 < Body.size(); I += 2) Text += Utf16LeUnit(Body[I], Body[I + 1]);
   if (Body.size() % 2 != 0) Text += kReplacement;
@@ -110,21 +90,26 @@ std::u16string WithoutFillers(std::u16string_view Units) {
   return Text;
 }
 
-DecodedText Decode(std::string_view Content, FileEncoding Encoding) {
-  DecodedText Out;
-  Out.Size = Content.size();
+TextLayout LayoutOf(std::string_view Content, FileEncoding Encoding) {
+  TextLayout Layout;
+  Layout.Size = Content.size();
   if (Encoding == FileEncoding::Utf16Le) {
-    Out.Begin = Content.starts_with(kUtf16LeMark) ? kUtf16LeMark.size() : 0;
-    Out.UnitBytes = 2;
+    Layout.Begin = Content.starts_with(kUtf16LeMark) ? kUtf16LeMark.size() : 0;
+    Layout.UnitBytes = 2;
   } else {
-    Out.Begin = Content.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
+    Layout.Begin = Content.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
   }
+  return Layout;
+}
+
+DecodedText Decode(std::string_view Content, FileEncoding Encoding) {
+  DecodedText Out{LayoutOf(Content, Encoding), {}};
   const std::string_view Body = Content.substr(Out.Begin);
   Out.Text.reserve(Body.size() / Out.UnitBytes + 1);
-  switch (Encoding) {
-    case FileEncoding::Utf8: DecodeUtf8(Body, Out.Text); break;
-    case FileEncoding::Utf16Le: DecodeUtf16Le(Body, Out.Text); break;
-    case FileEncoding::CodePage932: Decode932(Body, Out.Text); break;
+  if (Encoding == FileEncoding::Utf16Le) {
+    DecodeUtf16Le(Body, Out.Text);
+  } else {
+    Decode932(Body, Out.Text);
   }
   return Out;
 }
