@@ -62,7 +62,50 @@ std::string Upper(std::string_view Text) {
   return Result;
 }
 
+// The elements by their English names, both spellings where British and American
+// differ, hydrogen to uranium.
+struct Element {
+  std::string_view Name;
+  std::string_view Symbol;
+};
+constexpr std::array<Element, 95> kElements{{
+    {"HYDROGEN", "H"},     {"HELIUM", "He"},       {"LITHIUM", "Li"},     {"BERYLLIUM", "Be"},   {"BORON", "B"},
+    {"CARBON", "C"},       {"NITROGEN", "N"},      {"OXYGEN", "O"},       {"FLUORINE", "F"},     {"NEON", "Ne"},
+    {"SODIUM", "Na"},      {"MAGNESIUM", "Mg"},    {"ALUMINUM", "Al"},    {"ALUMINIUM", "Al"},   {"SILICON", "Si"},
+    {"PHOSPHORUS", "P"},   {"SULFUR", "S"},        {"SULPHUR", "S"},      {"CHLORINE", "Cl"},    {"ARGON", "Ar"},
+    {"POTASSIUM", "K"},    {"CALCIUM", "Ca"},      {"SCANDIUM", "Sc"},    {"TITANIUM", "Ti"},    {"VANADIUM", "V"},
+    {"CHROMIUM", "Cr"},    {"MANGANESE", "Mn"},    {"IRON", "Fe"},        {"COBALT", "Co"},      {"NICKEL", "Ni"},
+    {"COPPER", "Cu"},      {"ZINC", "Zn"},         {"GALLIUM", "Ga"},     {"GERMANIUM", "Ge"},   {"ARSENIC", "As"},
+    {"SELENIUM", "Se"},    {"BROMINE", "Br"},      {"KRYPTON", "Kr"},     {"RUBIDIUM", "Rb"},    {"STRONTIUM", "Sr"},
+    {"YTTRIUM", "Y"},      {"ZIRCONIUM", "Zr"},    {"NIOBIUM", "Nb"},     {"MOLYBDENUM", "Mo"},  {"TECHNETIUM", "Tc"},
+    {"RUTHENIUM", "Ru"},   {"RHODIUM", "Rh"},      {"PALLADIUM", "Pd"},   {"SILVER", "Ag"},      {"CADMIUM", "Cd"},
+    {"INDIUM", "In"},      {"TIN", "Sn"},          {"ANTIMONY", "Sb"},    {"TELLURIUM", "Te"},   {"IODINE", "I"},
+    {"XENON", "Xe"},       {"CESIUM", "Cs"},       {"CAESIUM", "Cs"},     {"BARIUM", "Ba"},      {"LANTHANUM", "La"},
+    {"CERIUM", "Ce"},      {"PRASEODYMIUM", "Pr"}, {"NEODYMIUM", "Nd"},   {"PROMETHIUM", "Pm"},  {"SAMARIUM", "Sm"},
+    {"EUROPIUM", "Eu"},    {"GADOLINIUM", "Gd"},   {"TERBIUM", "Tb"},     {"DYSPROSIUM", "Dy"},  {"HOLMIUM", "Ho"},
+    {"ERBIUM", "Er"},      {"THULIUM", "Tm"},      {"YTTERBIUM", "Yb"},   {"LUTETIUM", "Lu"},    {"HAFNIUM", "Hf"},
+    {"TANTALUM", "Ta"},    {"TUNGSTEN", "W"},      {"RHENIUM", "Re"},     {"OSMIUM", "Os"},      {"IRIDIUM", "Ir"},
+    {"PLATINUM", "Pt"},    {"GOLD", "Au"},         {"MERCURY", "Hg"},     {"THALLIUM", "Tl"},    {"LEAD", "Pb"},
+    {"BISMUTH", "Bi"},     {"POLONIUM", "Po"},     {"ASTATINE", "At"},    {"RADON", "Rn"},       {"FRANCIUM", "Fr"},
+    {"RADIUM", "Ra"},      {"ACTINIUM", "Ac"},     {"THORIUM", "Th"},     {"PROTACTINIUM", "Pa"}, {"URANIUM", "U"},
+}};
+
 }  // namespace
+
+std::optional<std::string> JeolDomainNucleus(std::string_view Domain) {
+  const std::string Name = Upper(Domain);
+  if (Name == "PROTON") return "1H";
+  if (Name == "DEUTERIUM") return "2H";
+  if (Name == "TRITIUM") return "3H";
+  const std::size_t Digits = Name.find_first_of("0123456789");
+  if (Digits == std::string::npos || Name.size() - Digits > 3 ||
+      Name.find_first_not_of("0123456789", Digits) != std::string::npos)
+    return std::nullopt;
+  const std::string_view Element = std::string_view(Name).substr(0, Digits);
+  for (const auto& [Known, Symbol] : kElements)
+    if (Known == Element) return Name.substr(Digits) + std::string(Symbol);
+  return std::nullopt;
+}
 
 double JeolParameter::InBaseUnit() const {
   // 1000^1 to 1000^8, each exact or correctly rounded, so that one multiplication or

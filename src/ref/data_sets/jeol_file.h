@@ -41,6 +41,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,6 +126,13 @@ JeolHeader ParseJeolHeader(const std::string& Name, std::string_view Bytes, std:
 //   "NAME: parameter section: 182 records (indexes 0 to 181) need 11664 bytes, the section holds 11000"
 std::vector<JeolParameter> ParseJeolParameters(const std::string& Name, std::string_view Section, bool LittleEndian,
                                                const std::vector<std::string_view>& Keys);
+
+// The nucleus an X_DOMAIN written as Delta names nuclei stands for, mass number
+// first: "Proton" -> "1H", "Deuterium" -> "2H", "Tritium" -> "3H", an element's English
+// name and the mass number ("Carbon13" -> "13C", "Fluorine19" -> "19F", "Aluminum27"
+// and "Aluminium27" -> "27Al"), in any case; nullopt for any other text (a domain
+// such as "1H" or "13C" is already a nucleus).
+std::optional<std::string> JeolDomainNucleus(std::string_view Domain);
 
 // A whole file in memory, named Name in messages.
 JeolFile ParseJeolFile(std::string Name, std::string_view Bytes, const std::vector<std::string_view>& Keys);

@@ -143,6 +143,32 @@ INSTANTIATE_TEST_SUITE_P(Ref, JeolPrefix,
                                            Prefixed{"shim_z0", -1, -0x1.49374bc6a7efap+4, -0x1.418p+14},       // kHz
                                            Prefixed{"X_FREQ", 0, 0x1.7d4313660d4fep+28, 0x1.7d4313660d4fep+28}));
 
+struct DomainName {
+  const char* Domain;
+  const char* Nucleus;  // empty for none
+};
+
+void PrintTo(const DomainName& D, std::ostream* Out) { *Out << D.Domain; }
+
+class JeolDomain : public ::testing::TestWithParam<DomainName> {};
+
+TEST_P(JeolDomain, NamesTheNucleus) {
+  const std::optional<std::string> Nucleus = JeolDomainNucleus(GetParam().Domain);
+  EXPECT_EQ(Nucleus.value_or(""), GetParam().Nucleus);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ref, JeolDomain,
+                         ::testing::Values(DomainName{"Proton", "1H"}, DomainName{"PROTON", "1H"},
+                                           DomainName{"Deuterium", "2H"}, DomainName{"Tritium", "3H"},
+                                           DomainName{"Carbon13", "13C"}, DomainName{"Fluorine19", "19F"},
+                                           DomainName{"Phosphorus31", "31P"}, DomainName{"Nitrogen15", "15N"},
+                                           DomainName{"Silicon29", "29Si"}, DomainName{"Aluminum27", "27Al"},
+                                           DomainName{"Aluminium27", "27Al"}, DomainName{"Tin119", "119Sn"},
+                                           DomainName{"Uranium235", "235U"}, DomainName{"carbon13", "13C"},
+                                           DomainName{"1H", ""}, DomainName{"13C", ""}, DomainName{"Carbon", ""},
+                                           DomainName{"Carbon1234", ""}, DomainName{"Carbon13C", ""},
+                                           DomainName{"Carbo13", ""}, DomainName{"", ""}));
+
 // The same file written big-endian: the head, the scalers, the value types and the
 // numeric values byte-swapped, byte 8 set to 0. Both must read alike.
 std::string BigEndian(std::string File) {
