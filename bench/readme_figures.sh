@@ -28,25 +28,27 @@ cd "$root"
 } >&2
 
 load() { cut -d' ' -f1 /proc/loadavg; }
-echo "Measured on $(date +%Y-%m-%d) by \`bench/readme_figures.sh ${1%/}\` on $(nproc) cores of"
-echo "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1), shared with other work; the load average over the last minute"
-echo "stands before each table."
+# A paragraph, wrapped as the README's are.
+say() { fmt -w 88 <<<"$*"; }
+say "Measured on $(date +%Y-%m-%d) by \`bench/readme_figures.sh ${1%/}\` on" \
+  "$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1) ($(nproc) cores), shared with other work;" \
+  "the load average over the last minute stands before each table."
 echo
-echo "**Reading and writing** against glibc, load average $(load). $rounds rounds, each timing"
-echo "every contender of a row once, in turns; medians of the times and of the ratio, the"
-echo "peer's time over ParseDecimal's or FormatGeneral's within a round:"
+say "**Reading and writing** against glibc, load average $(load). $rounds rounds, each timing" \
+  "every contender of a row once, in turns; medians of the times and of the ratio, the" \
+  "peer's time over ParseDecimal's or FormatGeneral's within a round:"
 echo
 "$build/bench/lorvanta_bench" "$rounds" | tail -n +3
 echo
-echo "**Batch** against the awk one-liner, load average $(load):"
+say "**Batch** against the awk one-liner, load average $(load):"
 echo
 "$root/bench/ref_batch.sh" "$build" "$runs"
 echo
-echo "**Start-up** until the window is mapped, load average $(load):"
+say "**Start-up** until the window is mapped, load average $(load):"
 echo
 "$root/bench/startup/measure.sh" "$build" "$runs"
 echo
-echo "The GUI thread's instructions until the window is mapped, which vary by well under"
-echo "one per cent from run to run, and the font files opened:"
+say "The GUI thread's instructions until the window is mapped, which vary by well under" \
+  "one per cent from run to run, and the font files opened:"
 echo
 "$root/bench/startup/instructions.sh" "$build"

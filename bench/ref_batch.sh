@@ -98,7 +98,7 @@ median() { sort -n | mawk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2]
 seconds() { mawk -v c="$2" '{ print (c == 1 ? $1 : $2 + $3) }' "$work/times.$1"; }
 # The median over the runs of mawk's time over lorvanta-ref's in the same run.
 ratio() { paste <(seconds "$2" "$3") <(seconds "$1" "$3") | mawk '{ print ($2 > 0 ? $1 / $2 : 0) }' | median; }
-echo "Medians of $runs interleaved runs on $lines lines, input and output through pipes;"
+echo "Medians of $runs interleaved runs on $(sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$lines") lines, input and output through pipes;"
 echo "ratio: the median over the runs of mawk's time over lorvanta-ref's."
 echo
 echo '| command | lorvanta-ref cpu | mawk cpu | ratio | lorvanta-ref wall | mawk wall | ratio |'
@@ -130,6 +130,6 @@ mawk -v s="$start" -v a="${per_line[0]}" -v b="${per_line[1]}" '
 function thousands(n) { return n >= 1000 ? sprintf("%d,%03d", int(n / 1000), n % 1000) : n }
 BEGIN {
   a = thousands(a); b = thousands(b)
-  printf "In instructions (callgrind; they vary hardly at all from run to run) a `shift -` line costs\n"
-  printf "%s, an `xi 13C -` line %s, and the start %.1f million.\n", a, b, s / 1e6
+  printf "In instructions (callgrind; they vary hardly at all from run to run) a `shift -`\n"
+  printf "line costs %s, an `xi 13C -` line %s, and the start %.1f million.\n", a, b, s / 1e6
 }'
