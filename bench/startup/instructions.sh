@@ -3,9 +3,8 @@
 # (bench/startup/measure.sh) executes from the process's start, dynamic loader
 # included, until its window is mapped (callgrind under startup_probe), and lists the
 # font files each opens in its first two seconds, first paint included (strace), as a
-# Markdown table. The
-# counts scatter by well under one per cent from run to run, also on a busy machine,
-# so they show savings that the wall-clock medians cannot.
+# Markdown table. The counts scatter by well under one per cent from run to run, also
+# on a busy machine, so they show savings that the wall-clock medians cannot.
 #
 #   bench/startup/instructions.sh BUILD_DIR     (BUILD_DIR e.g. build/release)
 #

@@ -3,9 +3,10 @@
 # its window is mapped, its peak memory and the processor time it used up to then, for
 # lorvanta and for the two yardsticks of the same size (bare_window: empty; text_window:
 # one line of Japanese text), and prints as a Markdown table the medians of RUNS
-# interleaved runs and of lorvanta's ratios to them within each run. On a machine busy with other work the wall-clock time
-# scatters widely; the processor time much less, and bench/startup/instructions.sh
-# counts the instructions until the map, which scatter hardly at all.
+# interleaved runs and of lorvanta's ratios to them within each run. On a machine busy
+# with other work the wall-clock time scatters widely; the processor time much less,
+# and bench/startup/instructions.sh counts the instructions until the map, which
+# scatter hardly at all.
 #
 #   bench/startup/measure.sh BUILD_DIR [RUNS]      (BUILD_DIR e.g. build/release, RUNS 21)
 #
