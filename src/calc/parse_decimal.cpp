@@ -67,9 +67,8 @@ extended::Value RoundedUp(std::uint64_t Significand, int Exponent) noexcept {
 // step: the exact integer times or over the table's 10^|K|, rounded once. The factors
 // up to 10^27 are exact, so there the result is the extended value nearest to the
 // decimal number. The value lies between 10^-31 and 10^50, far from overflow and from
-// the subnormal range: the result is normal and needs no range test. Always inlined:
-// the short texts take this road, and GCC would otherwise call it out of line.
-[[gnu::always_inline]] inline extended::Value ScaledOnce(std::uint64_t Leading, std::int64_t K) noexcept {
+// the subnormal range: the result is normal and needs no range test.
+extended::Value ScaledOnce(std::uint64_t Leading, std::int64_t K) noexcept {
   if (Leading == 0) return {};
   const int Shift = std::countl_zero(Leading);
   const std::uint64_t N = Leading << Shift;  // bit 63 set, as is every factor's
@@ -146,11 +145,12 @@ struct Utf8Separator {
   }
 };
 
-// The reading of P to End into Result, or false where the text is not a number. (A
-// long double given back in a std::optional passes through the x87 unit and memory once
-// more on its way to the caller.) Every character of the syntax but the separator is
-// ASCII, and in UTF-8 an ASCII byte is always a character of its own while no byte of
-// another character is ASCII: UTF-8 bytes read as the UTF-16 text they decode to would.
+// The reading of P to End into Result, or false where the text is not a number. (In a
+// std::optional the value would be stored by the x87 unit and loaded again on its way
+// to the caller, a stall that cost a short text a tenth of its time.) Every character
+// of the syntax but the separator is ASCII, and in UTF-8 an ASCII byte is always a
+// character of its own while no byte of another character is ASCII: UTF-8 bytes read as
+// the UTF-16 text they decode to would.
 template <class Char, class Separator>
 bool Read(const Char* P, const Char* const End, const Separator& DecimalSeparator, long double& Result) noexcept {
   // The text ends at End or at its first NUL. A NUL is no blank, sign, digit or exponent
