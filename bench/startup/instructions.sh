@@ -2,7 +2,7 @@
 # Counts the instructions that the GUI thread of lorvanta and of the two yardsticks
 # (bench/startup/measure.sh) executes from the process's start, dynamic loader
 # included, until its window is mapped (callgrind under startup_probe), and lists the
-# font files each opens in its first two seconds, first paint included (strace), as a
+# font files each opens in its first five seconds, first paint included (strace), as a
 # Markdown table. The counts scatter by well under one per cent from run to run, also
 # on a busy machine, so they show savings that the wall-clock medians cannot.
 #
@@ -27,7 +27,7 @@ trap 'rm -rf "$work"' EXIT
     mkdir "$out/$name"
     "$probe" valgrind --tool=callgrind --separate-threads=yes \
       --callgrind-out-file="$out/$name/callgrind.%p" "$p" >/dev/null 2>"$out/$name/valgrind.log"
-    timeout 2 strace -f -e trace=openat -o "$out/$name/strace" "$p" >/dev/null 2>&1 || true
+    timeout 5 strace -f -e trace=openat -o "$out/$name/strace" "$p" >/dev/null 2>&1 || true
   done' _ "$probe" "$work" "${programs[@]}" 2> >(grep -v XDG_RUNTIME_DIR >&2)
 
 # Thread 1 of the process: a fork (the D-Bus autolaunch) leaves a second file with the
