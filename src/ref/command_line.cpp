@@ -327,6 +327,7 @@ separator of the locale (LC_ALL, LC_NUMERIC, LANG); options come before them:
     r = (F - e) * 10^6 / e                shift of F, ppm
   Each value is stored as a double, the arithmetic in between is done in
   80-bit extended precision, and r is written with 5 significant digits.
+
   --zero  also prints e after a tab, with 12 significant digits (correctly
           rounded, trailing zeros kept), to set a referenced axis from.
 )",

@@ -3,8 +3,8 @@
 // prints that command's piece alone, "lorvanta-ref --help" all of them between the
 // parts that every command shares. The help is also the source of the manual page
 // (help2man), so a heading is a line "Name:" followed by lines indented two blanks,
-// an option a line "  --name  what it does", and an example a line "  $ command" with
-// its output indented four blanks.
+// an option a line "  --name  what it does" after an empty line, and an example a
+// line "  $ command" with its output indented four blanks.
 
 #include <string>
 #include <string_view>

@@ -313,10 +313,11 @@ line and the key, also on standard error; the others go on.
   0-ppm frequency, B = 0, C = 0, F = the carrier), and the referencing as the
   format keeps it: SR=Hz (Bruker, and JCAMP-DX with ##$BF1:
   SR = (SF - BF1) * 10^6), rfl=Hz rfp=Hz (Varian), or -.
+
   --header  first a line naming the fields.
 )",
        R"(  $ lorvanta-ref show bruker_h1
-    bruker_h1  Bruker  1H  600.132820810  600.129994100  4.7102  SR=-5.900
+    bruker_h1 Bruker 1H 600.132820810 600.129994100 4.7102 SR=-5.900
 )"},
       {"set",
        {"set REFERENCE-PATH [A B C] [--scale tms|dss] PATH...",
@@ -338,8 +339,8 @@ line and the key, also on standard error; the others go on.
   prints for the same numbers (--scale, tms by default, dss with --water-at).
 )",
        R"(  $ lorvanta-ref set bruker_h1 --scale dss bruker_c13
-    bruker_h1   Bruker  1H   600.129994100  SR=-5.900
-    bruker_c13  Bruker  13C  150.902404955  SR=4.955
+    bruker_h1 Bruker 1H 600.129994100 SR=-5.900
+    bruker_c13 Bruker 13C 150.902404955 SR=4.955
 )"}};
 }
 
