@@ -40,6 +40,10 @@ function(uninstall_restores)
   run(${CMAKE_COMMAND} --build ${BUILD_DIR} --target uninstall)
   prefix_tree(After)
   expect_same("after the uninstall" "${After}" "${Before}")
+  file(GLOB Manifests ${BUILD_DIR}/install_manifest*.txt ${BUILD_DIR}/install_prefix*.txt)
+  if(Manifests)
+    message(FATAL_ERROR "left by the uninstall: ${Manifests}")
+  endif()
 endfunction()
 
 # Another program's files, in folders the install writes into too.
