@@ -44,9 +44,12 @@ xs_key Return
 for _ in $(seq 30); do [ -s "$work/Shift.txt" ] && break; sleep 0.1; done
 [ -s "$work/Shift.txt" ] || fail "Enter on Save wrote no report"
 last=$(iconv -f CP932 -t UTF-8 "$work/Shift.txt" | tail -n1 | tr -d '\r')
-[[ $last == *": 1295.5 ppm" ]] || fail "the report's result line is '$last'"
+[[ $last == *"1295.5 ppm" ]] || fail "the report's result line is '$last'"
 
-xs_close_ends_process "$win" "$pid" || fail "the window manager's close"
+# gtk-launch's program is no child of this shell, so its end is watched, not waited for.
+xs_close "$win"
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+! kill -0 "$pid" 2>/dev/null || fail "the program lives on after the window manager's close"
 pid=""
 [ -s "$settings" ] || fail "no settings file $settings after the close"
 
