@@ -295,11 +295,10 @@ std::string WrappedNames(const std::vector<std::string>& Names, std::size_t Inde
   std::string Text;
   std::size_t Column = Indent;
   for (const std::string& Name : Names) {
-    if (Text.empty()) {
-    } else if (Column + 1 + Name.size() > 80) {
+    if (!Text.empty() && Column + 1 + Name.size() > 80) {
       Text += '\n' + std::string(Indent, ' ');
       Column = Indent;
-    } else {
+    } else if (!Text.empty()) {
       Text += ' ';
       ++Column;
     }
@@ -347,7 +346,8 @@ separator of the locale (LC_ALL, LC_NUMERIC, LANG); options come before them:
   --scale tms  ratios relative to 1H of TMS, IUPAC 2001 (the default):
                )" + WrappedNames(NucleusNamesOnScale("tms"), 15) + R"(
   --scale dss  ratios relative to 1H of DSS, biomolecular (IUPAC 2008, Markley
-               et al. 1998): )" + WrappedNames(NucleusNamesOnScale("dss"), 15) + R"(
+               et al. 1998):
+               )" + WrappedNames(NucleusNamesOnScale("dss"), 15) + R"(
 )",
          R"(  $ lorvanta-ref xi 13C 400.13 0 0
     13C <tab> TMS <tab> 25.145020 <tab> 100.612768526
