@@ -13,6 +13,7 @@ packages=(
   libsm-dev libice-dev
   fonts-ipafont-gothic
   librsvg2-bin desktop-file-utils appstream
+  help2man scdoc groff-base man-db bash-completion libgtk-3-bin
 )
 
 missing=()
