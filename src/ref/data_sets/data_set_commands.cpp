@@ -21,7 +21,6 @@ namespace {
 constexpr std::string_view kProgram = "lorvanta-ref";
 // Parameter files write numbers with "."; so do the texts built from them here.
 const TFormatSettings kFileSettings;
-constexpr long double kMillion = 1000000.0L;
 
 // Water's shift against DSS as a function of temperature, T in kelvin.
 constexpr std::u16string_view kWaterShiftAtZeroKelvin = u"7.83";  // ppm
@@ -39,60 +38,18 @@ std::u16string Localized(std::u16string Text, const TFormatSettings& Settings) {
 
 [[noreturn]] void Fail(const std::string& Message) { throw EDataSetError(FromUtf8(Message)); }
 
-double StoreHz(long double Value, const DataSet& Set, std::string_view Name) {
-  const auto Stored = static_cast<double>(Value);
-  if (std::isinf(Stored)) Fail(Set.Path + ": overflow: " + std::string(Name) + " is beyond the range of a double");
-  return Stored;
-}
-
-// Hz with 3 decimals, correctly rounded, without the sign of a value that rounds to 0.
-std::string Hz(double Value, const TFormatSettings& Settings) {
-  char Text[400];
-  const std::to_chars_result Written =
-      std::to_chars(Text, Text + sizeof Text, Value, std::chars_format::fixed, 3);
-  std::string Result(Text, Written.ptr);
-  if (Result.find_first_not_of("-0.") == std::string::npos && Result.front() == '-') Result.erase(0, 1);
-  return ToUtf8(Localized(FromUtf8(Result), Settings));
-}
-
-// SR = (Zero - BF1) * 10^6 Hz, the difference, then the product, in extended precision.
-std::string SrValue(const DataSet& Set, double Zero, const TFormatSettings& Settings) {
-  const ScopedCalculationFpEnvironment Environment;
-  const long double Difference = static_cast<long double>(Zero) - Set.BasicFrequency->Value;
-  return "SR=" + Hz(StoreHz(Difference * kMillion, Set, "SR"), Settings);
-}
-
-std::string RflRfp(double Rfl, const DataSet& Set, const TFormatSettings& Settings) {
-  return "rfl=" + Hz(Rfl, Settings) + " rfp=" + Hz(Set.Rfp->Value, Settings);
-}
-
-// rfl from reffrq = sfrq - (sw/2 - rfl + rfp) * 10^-6 with rfp kept:
-// rfl = sw/2 + rfp - (sfrq - Zero) * 10^6, in this order, in extended precision.
-double SolvedRfl(const DataSet& Set, double Zero) {
-  const ScopedCalculationFpEnvironment Environment;
-  const long double Left = static_cast<long double>(Set.SpectralWidth->Value) / 2 + Set.Rfp->Value;
-  const long double Offset = (static_cast<long double>(Set.Carrier.Value) - Zero) * kMillion;
-  return StoreHz(Left - Offset, Set, "rfl");
-}
-
-// The referencing as Set stores it with its 0 ppm at Zero.
-std::string ReferencingValue(const DataSet& Set, double Zero, bool Stored, const TFormatSettings& Settings) {
-  if (Set.Format == DataSetFormat::Varian) return RflRfp(Stored ? Set.Rfl->Value : SolvedRfl(Set, Zero), Set, Settings);
-  if (Set.BasicFrequency) return SrValue(Set, Zero, Settings);
-  return "-";
-}
-
 std::string ShowLine(const DataSet& Set, const TFormatSettings& Settings) {
+  const Dimension& Direct = Set.Dimensions.front();
   std::u16string Shift;
   try {
-    Shift = ReferenceShift({Set.Zero.Text, "0", "0", Set.Carrier.Text}, kFileSettings).Shift;
+    Shift = ReferenceShift({Direct.Zero.Text, "0", "0", Direct.Carrier.Text}, kFileSettings).Shift;
   } catch (const Exception& Failure) {
     Fail(Set.Path + ": " + Failure.what());
   }
-  return Set.Path + "\t" + std::string(FormatName(Set.Format)) + "\t" + Set.Nucleus + "\t" +
-         ToUtf8(FormatFrequency(Set.Carrier.Value, Settings)) + "\t" +
-         ToUtf8(FormatFrequency(Set.Zero.Value, Settings)) + "\t" + ToUtf8(Localized(Shift, Settings)) + "\t" +
-         ReferencingValue(Set, Set.Zero.Value, true, Settings);
+  return Set.Path + "\t" + Set.FormatName + "\t" + Direct.Nucleus + "\t" +
+         ToUtf8(FormatFrequency(Direct.Carrier.Value, Settings)) + "\t" +
+         ToUtf8(FormatFrequency(Direct.Zero.Value, Settings)) + "\t" + ToUtf8(Localized(Shift, Settings)) + "\t" +
+         Set.Format->Referencing(Set, 0, std::nullopt);
 }
 
 // Runs one data set's part; a failure gives its error line and the status of failure.
@@ -184,8 +141,9 @@ struct Reference {
 // which temperature and shift it took.
 std::string WaterShift(const SetRequest& Asked, const DataSet& Set, std::ostream& Out,
                           const TFormatSettings& Settings) {
-  if (Set.Nucleus != "1H")
-    Fail(Set.NucleusWhere + ": --water-at needs a 1H data set, not " + Set.Nucleus);
+  const Dimension& Direct = Set.Dimensions.front();
+  if (Direct.Nucleus != "1H")
+    Fail(Direct.NucleusWhere + ": --water-at needs a 1H data set, not " + Direct.Nucleus);
   std::string Text;
   TFormatSettings TextSettings = Settings;
   bool Celsius = false;
@@ -220,32 +178,34 @@ Reference FindReference(const SetRequest& Asked, std::ostream& Out, const TForma
     Found.Fields = *Asked.Fields;
     Found.FieldSettings = Settings;
   } else if (Asked.Water) {
-    Found.Fields = {Found.Set.Carrier.Text, "0", WaterShift(Asked, Found.Set, Out, Settings)};
+    Found.Fields = {Found.Set.Dimensions.front().Carrier.Text, "0", WaterShift(Asked, Found.Set, Out, Settings)};
   } else {
-    Found.Fields = {Found.Set.Zero.Text, "0", "0"};
+    Found.Fields = {Found.Set.Dimensions.front().Zero.Text, "0", "0"};
   }
   const std::array<std::string_view, 4> Texts{Found.Fields[0], Found.Fields[1], Found.Fields[2], Found.Fields[0]};
   Found.Zero = ReferenceShift(Texts, Found.FieldSettings).ZeroFrequency;
   return Found;
 }
 
-const XiRatio& RatioOf(const DataSet& Set, const std::string& Scale) {
-  const XiRatio* Row = FindXiRatio(BuiltInXiTable(), Set.Nucleus, Scale);
-  if (Row == nullptr) Fail(Set.NucleusWhere + ": " + Set.Nucleus + " has no ratio on the " + Scale + " scale");
+const XiRatio& RatioOf(const Dimension& Of, const std::string& Scale) {
+  const XiRatio* Row = FindXiRatio(BuiltInXiTable(), Of.Nucleus, Scale);
+  if (Row == nullptr) Fail(Of.NucleusWhere + ": " + Of.Nucleus + " has no ratio on the " + Scale + " scale");
   return *Row;
 }
 
 std::string SetLine(const Reference& From, const DataSet& Set, const std::string& Scale,
                     const TFormatSettings& Settings) {
+  const Dimension& Direct = Set.Dimensions.front();
+  const Dimension& Hydrogen = From.Set.Dimensions.front();
   double Zero = From.Zero;
-  if (Set.Nucleus != From.Set.Nucleus) {
-    const XiRatio& Ratio = RatioOf(Set, Scale);
-    Zero = IndirectReference(Ratio, RatioOf(From.Set, Scale), {From.Fields[0], From.Fields[1], From.Fields[2]},
+  if (Direct.Nucleus != Hydrogen.Nucleus) {
+    const XiRatio& Ratio = RatioOf(Direct, Scale);
+    Zero = IndirectReference(Ratio, RatioOf(Hydrogen, Scale), {From.Fields[0], From.Fields[1], From.Fields[2]},
                              std::nullopt, From.FieldSettings)
                .ZeroFrequency;
   }
-  return Set.Path + "\t" + std::string(FormatName(Set.Format)) + "\t" + Set.Nucleus + "\t" +
-         ToUtf8(FormatFrequency(Zero, Settings)) + "\t" + ReferencingValue(Set, Zero, false, Settings);
+  return Set.Path + "\t" + Set.FormatName + "\t" + Direct.Nucleus + "\t" + ToUtf8(FormatFrequency(Zero, Settings)) +
+         "\t" + Set.Format->Referencing(Set, 0, Zero);
 }
 
 int RunShow(const std::vector<std::string>& Arguments, std::ostream& Out, std::ostream& Err,

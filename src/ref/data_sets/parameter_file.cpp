@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/core/utf8.h"
 #include "ref/referencing.h"
@@ -153,6 +154,13 @@ std::string ReadParameterFile(const std::string& Path) {
   }
   Bytes.resize(Size);
   return Bytes;
+}
+
+FileAccess DiskFiles() {
+  return {ReadParameterFile, [](const std::string& Path) {
+            std::error_code Error;
+            return std::filesystem::exists(Path, Error);
+          }};
 }
 
 ParameterFile ParseJcampParameters(std::string Name, std::string_view Text, const std::vector<std::string_view>& Keys) {
