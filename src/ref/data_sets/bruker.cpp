@@ -71,7 +71,7 @@ Dimension ReadDimension(const ParameterFile& Acqu, const ParameterFile& Proc) {
 std::string BrukerSr(const Dimension& Of, double Zero, const std::string& Where) {
   const ScopedCalculationFpEnvironment Environment;
   const long double Difference = static_cast<long double>(Zero) - Of.BasicFrequency->Value;
-  return "SR=" + HzText(StoredHz(Difference * 1000000.0L, Where, "SR"));
+  return "SR=" + HzText(StoredDouble(Difference * 1000000.0L, Where, "SR"));
 }
 
 DataSet BrukerDataSet(std::string Path, const std::string& Experiment, const std::string& Processing,

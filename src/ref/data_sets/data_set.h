@@ -5,7 +5,7 @@
 //
 // Every number of a text file is read as the window reads a field, with "." as the
 // separator (ParseDecimal), and stored as a double; a frequency must be above 0 MHz.
-// The formats, each read in its own file: bruker.h, varian.h, jcamp.h.
+// The formats, each read in its own file: bruker.h, varian.h, jcamp.h, nmrpipe.h.
 
 #include <cstddef>
 #include <optional>
@@ -34,7 +34,7 @@ struct Dimension {
   std::optional<FileNumber> BasicFrequency;  // MHz: Bruker's BF1 where the format has one
   std::optional<FileNumber> SpectralWidth;   // Hz
   // The other values a format keeps its referencing as, by the format's own names
-  // (Varian's "rfl1", "rfp1"), looked up by the format's code.
+  // (Varian's "rfl1", "rfp1", NMRPipe's "CAR", "ORIG"), looked up by the format's code.
   std::vector<std::pair<std::string, FileNumber>> Stored;
   const FileNumber* StoredValue(std::string_view Name) const;  // nullptr when absent
 };
@@ -44,7 +44,7 @@ class DataSetFormat;
 struct DataSet {
   std::string Path;
   const DataSetFormat* Format = nullptr;  // the reader that read it; never null after reading
-  std::string FormatName;                 // as printed: "Bruker", "Varian", "JCAMP-DX"
+  std::string FormatName;                 // as printed: "Bruker", "Varian", "JCAMP-DX", "NMRPipe"
   std::vector<Dimension> Dimensions;      // 1 to 4, the direct one first
   std::optional<FileNumber> Temperature;  // TE (K), temp (°C)
   bool TemperatureInCelsius = false;
@@ -58,12 +58,18 @@ class DataSetFormat {
   virtual ~DataSetFormat() = default;
   // The referencing column of show/set for dimension Index of Set: the stored values
   // when NewZero is empty, else the values to enter for a 0 ppm at *NewZero MHz,
-  // written with "." whatever the locale: "SR=-5.900", "rfl1=4312.500 rfp1=2351.800".
+  // written with "." whatever the locale: "SR=-5.900", "rfl1=4312.500 rfp1=2351.800",
+// "CAR=4.773000 ORIG=-1127.767 -xCAR 4.773000".
   // Raises EDataSetError when a value is beyond the range of a double.
   virtual std::string Referencing(const DataSet& Set, std::size_t Index, std::optional<double> NewZero) const = 0;
 };
 
-// The data set at Path, read by the format its files are. Raises EDataSetError naming
+// Nuclei named on the command line for dimensions whose files name none, by the
+// dimension's name: {"Y", "15N"}.
+using GivenNuclei = std::vector<std::pair<std::string, std::string>>;
+
+// The data set at Path, read by the format its files are: a folder by the files it
+// holds, a file by its content (procpar by its name). Raises EDataSetError naming
 // the file, the line (or dimension) and the key:
 //   "h1/acqus: ##$SFO1 is missing"
 //   "h1/pdata/1/procs: line 7: ##$SF: 'x' is not a number"
@@ -71,6 +77,8 @@ class DataSetFormat {
 //   "h1/pdata/1/procs: line 7: ##$SF: '0' is not a frequency above 0 MHz"
 //   "h1/acqus: line 3: ##$NUC1: 'off' is not a nucleus"
 //   "h1/acqus: is larger than 16 MB"
-DataSet ReadDataSet(const std::string& Path);
+//   "hsqc.ft2: dimension Y: FDF1LABEL 'ID' names no nucleus: give --nucleus Y=NUCLEUS"
+//   "notes.txt: not a data set of a known format: text beginning 'Sample 12'"
+DataSet ReadDataSet(const std::string& Path, const GivenNuclei& Given = {});
 
 }  // namespace lorvanta::ref

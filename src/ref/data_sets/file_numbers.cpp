@@ -101,15 +101,24 @@ std::string JoinedPath(const std::string& Folder, const std::string& Name) {
   return Folder.ends_with('/') ? Folder + Name : Folder + "/" + Name;
 }
 
-std::string HzText(double Value) {
-  char Text[400];
-  const std::to_chars_result Written = std::to_chars(Text, Text + sizeof Text, Value, std::chars_format::fixed, 3);
+std::string FixedText(double Value, int Decimals) {
+  char Text[400];  // the largest double has 309 digits before the point
+  const std::to_chars_result Written =
+      std::to_chars(Text, Text + sizeof Text, Value, std::chars_format::fixed, Decimals);
   std::string Result(Text, Written.ptr);
   if (Result.find_first_not_of("-0.") == std::string::npos && Result.front() == '-') Result.erase(0, 1);
   return Result;
 }
 
-double StoredHz(long double Value, const std::string& Where, std::string_view Name) {
+std::string HzText(double Value) { return FixedText(Value, 3); }
+
+std::string ShortestText(double Value) {
+  char Text[800];  // the smallest subnormal has 1074 decimals, but its shortest text 4.9e-324 about 330
+  const std::to_chars_result Written = std::to_chars(Text, Text + sizeof Text, Value, std::chars_format::fixed);
+  return std::string(Text, Written.ptr);
+}
+
+double StoredDouble(long double Value, const std::string& Where, std::string_view Name) {
   const auto Stored = static_cast<double>(Value);
   if (std::isinf(Stored)) FailDataSet(Where + ": overflow: " + std::string(Name) + " is beyond the range of a double");
   return Stored;

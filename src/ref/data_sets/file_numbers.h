@@ -48,12 +48,18 @@ void ReadNucleus(Dimension& Into, const ParameterFile& File, const Key& Name);
 // Folder/Name with one "/" between them.
 std::string JoinedPath(const std::string& Folder, const std::string& Name);
 
-// Hz with 3 decimals and ".", correctly rounded, without the sign of a value that
-// rounds to 0: -5.9 -> "-5.900", -0.0001 -> "0.000".
+// Value with Decimals decimals and ".", correctly rounded, without the sign of a value
+// that rounds to 0: (-5.9, 3) -> "-5.900", (-0.0001, 3) -> "0.000".
+std::string FixedText(double Value, int Decimals);
+
+// Hz as the spectrometer software takes them: FixedText(Value, 3).
 std::string HzText(double Value);
 
+// The shortest text that reads back to Value, with "." and without exponent: "600.13".
+std::string ShortestText(double Value);
+
 // Value as a double; raises "WHERE: overflow: NAME is beyond the range of a double".
-double StoredHz(long double Value, const std::string& Where, std::string_view Name);
+double StoredDouble(long double Value, const std::string& Where, std::string_view Name);
 
 // Where a dimension's values stand in messages: the path, and for a data set of more
 // than one dimension its name: "h2d: dimension F1".

@@ -64,6 +64,10 @@ struct ParameterFile {
 // "PATH: is not a regular file", "PATH: is larger than 16 MB".
 std::string ReadParameterFile(const std::string& Path);
 
+// The first Count bytes of the file at Path, or all of a shorter one; the failures of
+// ReadParameterFile but the size.
+std::string ReadFileHead(const std::string& Path, std::size_t Count);
+
 // The files of a data set as its reader reaches them: on the disk (DiskFiles), or for
 // the fuzz target in memory.
 struct FileAccess {

@@ -43,7 +43,7 @@ class VarianFormat final : public DataSetFormat {
       const ScopedCalculationFpEnvironment Environment;
       const long double Left = static_cast<long double>(Of.SpectralWidth->Value) / 2 + Rfp.Value;
       const long double Offset = (static_cast<long double>(Of.Carrier.Value) - *NewZero) * 1000000.0L;
-      NewRfl = StoredHz(Left - Offset, DimensionWhere(Set, Index), RflName);
+      NewRfl = StoredDouble(Left - Offset, DimensionWhere(Set, Index), RflName);
     }
     return RflName + "=" + HzText(NewRfl) + " " + RfpName + "=" + HzText(Rfp.Value);
   }
