@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <variant>
 #include <cstring>
@@ -744,6 +745,26 @@ Files Plus(Files A, const Files& B) {
 }
 
 const Files kH1 = Bruker("h", "1H", "400.13", "400.1318", "400.13");
+
+// A Bruker 2D in folder h2d: 1H in acqus, Acqu2s and, unless empty, Proc2s.
+Files Bruker2d(const std::string& Acqu2s, const std::string& Proc2s = Procs("100.6"),
+               const std::string& ParMode = "1") {
+  Files Written{{"h2d/acqus", Acqus("1H", "400.13", "400.13", "##$PARMODE= " + ParMode + "\n")},
+                {"h2d/pdata/1/procs", Procs("400.13")},
+                {"h2d/acqu2s", Acqu2s}};
+  if (!Proc2s.empty()) Written.emplace_back("h2d/pdata/1/proc2s", Proc2s);
+  return Written;
+}
+
+// A Varian 2D: the direct dimension of kVarianH1 and the values Indirect gives.
+const VarianNumbers kVarianH1{"400", "8000", "0", "0", "400"};
+Files Varian2d(const std::string& Indirect) {
+  return Varian("v", "H1", kVarianH1, Real("ni", "64") + Real("dfrq", "100.6") + String("dn", "C13") + Indirect);
+}
+const std::string kIndirect = Real("reffrq1", "100.6") + Real("sw1", "2000") + Real("rfl1", "1000") + Real("rfp1", "0");
+
+Files PipeFile(const PipeHeader& Header) { return {{"x.ft2", Header.Bytes()}}; }
+PipeHeader Hsqc() { return PipeHeader("nmrpipe_hsqc_le.ft2", false); }
 const std::string kH1Line = "h\tBruker\tF1\t1H\t400.131800000\t400.130000000\t4.4985\tSR=0.000\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -806,7 +827,50 @@ INSTANTIATE_TEST_SUITE_P(
                 {"set", "h.jdx", "--water-at"}, "", "h.jdx",
                 "h.jdx: ##$TE is missing; give the temperature as --water-at T"},
         Failure{"reference_numbers", kH1, {"set", "h", "400.13", "0", "-1000000"}, "", "h",
-                "division by zero: the reference shift is -1000000 ppm"}),
+                "division by zero: the reference shift is -1000000 ppm"},
+        Failure{"bruker_2d_missing_key", Bruker2d("##TITLE= Parameter file\n##$NUC1= <13C>\n##$SFO1= 100.6\n##$TD= 128\n"),
+                {"show", "h2d"}, "", "h2d", "h2d/acqu2s: ##$BF1 is missing"},
+        Failure{"bruker_2d_missing_td", Bruker2d(Acqus("13C", "100.6", "100.6")), {"show", "h2d"}, "", "h2d",
+                "h2d/acqu2s: ##$TD is missing"},
+        Failure{"bruker_2d_missing_proc2s", Bruker2d(Acqus("13C", "100.6", "100.6", "##$TD= 128\n"), ""),
+                {"show", "h2d"}, "", "h2d", "h2d/pdata/1/proc2s: cannot open: No such file or directory"},
+        Failure{"bruker_2d_not_a_frequency", Bruker2d(Acqus("13C", "100.6", "100.6", "##$TD= 128\n"), Procs("-1")),
+                {"show", "h2d"}, "", "h2d", "h2d/pdata/1/proc2s: line 2: ##$SF: '-1' is not a frequency above 0 MHz"},
+        Failure{"bruker_parmode", Bruker2d(Acqus("13C", "100.6", "100.6", "##$TD= 128\n"), Procs("100.6"), "3"),
+                {"show", "h2d"}, "", "h2d", "h2d/acqus: line 6: ##$PARMODE: '3' is not 0, 1 or 2 (1D, 2D, 3D)"},
+        Failure{"bruker_2d_shift_overflows", Bruker2d(Acqus("13C", "1e-300", "1e300", "##$TD= 128\n"), Procs("1e-300")),
+                {"show", "h2d"}, "", "h2d", "h2d: dimension F1: overflow: the shift is beyond the range of a double"},
+        Failure{"varian_2d_missing_key", Varian2d(Real("reffrq1", "100.6") + Real("sw1", "2000") + Real("rfp1", "0") +
+                                                  String("refsource1", "dfrq")),
+                {"show", "v"}, "", "v", "v/procpar: rfl1 is missing"},
+        Failure{"varian_refsource", Varian2d(kIndirect + String("refsource1", "tof")), {"show", "v"}, "", "v",
+                "v/procpar: line 41: refsource1: 'tof' names no channel (sfrq, dfrq, dfrq2, dfrq3)"},
+        Failure{"varian_no_channel", Varian2d(kIndirect), {"show", "v"}, "", "v",
+                "v/procpar: refsource1 and axis are missing"},
+        Failure{"varian_axis", Varian2d(kIndirect + String("axis", "ph")), {"show", "v"}, "", "v",
+                "v/procpar: line 41: axis: 'ph' names no channel for dimension 1 (p, d, 2, 3)"},
+        Failure{"nmrpipe_label", PipeFile(Hsqc().Label(18, "ID")), {"show", "x.ft2"}, "", "x.ft2",
+                "x.ft2: dimension Y: FDF1LABEL 'ID' names no nucleus: give --nucleus Y=NUCLEUS"},
+        Failure{"nmrpipe_dimension_count", PipeFile(Hsqc().Set(9, 5)), {"show", "x.ft2"}, "", "x.ft2",
+                "x.ft2: FDDIMCOUNT: '5' is not a whole number from 1 to 4"},
+        Failure{"nmrpipe_dimension_order", PipeFile(Hsqc().Set(25, 2)), {"show", "x.ft2"}, "", "x.ft2",
+                "x.ft2: FDDIMORDER2: F2 is no dimension of its own in a spectrum of 2"},
+        Failure{"nmrpipe_dimension_beyond", PipeFile(Hsqc().Set(25, 3)), {"show", "x.ft2"}, "", "x.ft2",
+                "x.ft2: FDDIMORDER2: F3 is no dimension of its own in a spectrum of 2"},
+        Failure{"nmrpipe_obs", PipeFile(Hsqc().Set(218, 0)), {"show", "x.ft2"}, "", "x.ft2",
+                "x.ft2: dimension Y: FDF1OBS: '0' is not a frequency above 0 MHz"},
+        Failure{"nmrpipe_car", PipeFile(Hsqc().Set(66, 2e6f)), {"show", "x.ft2"}, "", "x.ft2",
+                "x.ft2: dimension X: FDF2CAR: '2000000' puts 0 ppm at -800.13 MHz, not above 0"},
+        Failure{"nmrpipe_nan", PipeFile(Hsqc().Set(100, std::numeric_limits<float>::quiet_NaN())),
+                {"show", "x.ft2"}, "", "x.ft2", "x.ft2: dimension X: FDF2SW: 'nan' is not a number"},
+        Failure{"nmrpipe_short", PipeFile(Hsqc().Cut(2047)), {"show", "x.ft2"}, "", "x.ft2",
+                "x.ft2: not a data set of a known format: binary, beginning with the bytes 00 00 00 00 ee ee ee ee"},
+        Failure{"nmrpipe_no_temperature", PipeFile(Hsqc()), {"set", "x.ft2", "--water-at"}, "", "x.ft2",
+                "x.ft2: the temperature (NMRPipe keeps none) is missing; give the temperature as --water-at T"},
+        Failure{"plane_pattern", {}, {"show", "x%s.ft3"}, "", "x%s.ft3",
+                "x%s.ft3: a plane series names its planes with one %d or %0Nd"},
+        Failure{"plane_missing", {{"p002.ft3", Hsqc().Bytes()}}, {"show", "p%03d.ft3"}, "", "p%03d.ft3",
+                "p001.ft3: cannot open: No such file or directory"}),
     [](const ::testing::TestParamInfo<Failure>& Info) { return std::string(Info.param.Name); });
 
 // A file over 16 MB is refused before it is read; one of 16 MB exactly is read.
@@ -884,7 +948,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"set_scale_alone", {"set", "bruker_h1", "--scale"}, "set: --scale needs tms or dss"},
         UsageCase{"set_option", {"set", "bruker_h1", "--write", "bruker_c13"}, "set: unknown option '--write'"},
         UsageCase{"set_option_after", {"set", "bruker_h1", "bruker_c13", "--scale", "dss"},
-                  "set: the option '--scale' stands among the paths; options come first"}),
+                  "set: the option '--scale' stands among the paths; options come first"},
+        UsageCase{"nucleus_alone", {"show", "--nucleus"}, "show: --nucleus needs DIM=NUCLEUS, such as Y=15N"},
+        UsageCase{"nucleus_without_equals", {"show", "--nucleus", "Y15N", "x"},
+                  "show: --nucleus 'Y15N' is not DIM=NUCLEUS, such as Y=15N"},
+        UsageCase{"nucleus_not_one", {"set", "bruker_h1", "--nucleus", "Y=N", "x"},
+                  "set: --nucleus 'Y=N' is not DIM=NUCLEUS, such as Y=15N"},
+        UsageCase{"nucleus_without_dimension", {"show", "--nucleus", "=15N", "x"},
+                  "show: --nucleus '=15N' is not DIM=NUCLEUS, such as Y=15N"},
+        UsageCase{"nucleus_twice", {"show", "--nucleus", "Y=15N", "--nucleus", "Y=13C", "x"},
+                  "show: --nucleus names the dimension 'Y' twice"}),
     [](const ::testing::TestParamInfo<UsageCase>& Info) { return std::string(Info.param.Name); });
 
 // set writes nothing: the files are as they were, byte for byte.
