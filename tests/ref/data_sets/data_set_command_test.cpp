@@ -549,6 +549,14 @@ INSTANTIATE_TEST_SUITE_P(
                        {{"varian_hsqc.fid", "Varian", "direct", "1H", "499.8423125", Rfl{"", "8000", "2351.8"}},
                         {"varian_hsqc.fid", "Varian", "1", "13C", "125.6935241", Rfl{"1", "20000", "0"}},
                         {"varian_c13.fid", "Varian", "direct", "13C", "125.6935241", Rfl{"", "30165.9", "0"}}}},
+        EveryDimension{"reference_from_its_only_1h_dimension",
+                       {"set", "bruker_hetcor", "--header", "bruker_hsqc"},
+                       "tms",
+                       "600.1299941",
+                       {{"bruker_hetcor", "Bruker", "F2", "13C", "150.9137177", Sr{"150.9024"}},
+                        {"bruker_hetcor", "Bruker", "F1", "1H", "600.13282081", Sr{"600.13"}},
+                        {"bruker_hsqc", "Bruker", "F2", "1H", "600.13282081", Sr{"600.13"}},
+                        {"bruker_hsqc", "Bruker", "F1", "13C", "150.9137177", Sr{"150.9024"}}}},
         EveryDimension{"nmrpipe_reference",
                        {"set", "nmrpipe_h1.ft1", "--header", "--scale", "dss", "nmrpipe_hnco%03d.ft3", "bruker_hnca"},
                        "dss",
@@ -959,6 +967,97 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"nucleus_twice", {"show", "--nucleus", "Y=15N", "--nucleus", "Y=13C", "x"},
                   "show: --nucleus names the dimension 'Y' twice"}),
     [](const ::testing::TestParamInfo<UsageCase>& Info) { return std::string(Info.param.Name); });
+
+// Which dimensions a data set has: a Bruker indirect dimension that steps a series is
+// left out (TD 1 or less, FnMODE undefined, or the list of a series beside the last
+// one); a Varian indirect dimension has ni > 1 (ni2 > 1) and the channel refsourceN or
+// the letter of axis names.
+struct Structure {
+  const char* Name;
+  Files Written;
+  std::string Path;
+  std::vector<std::string> Dimensions;  // "name nucleus carrier" of each line
+};
+
+void PrintTo(const Structure& C, std::ostream* Out) { *Out << C.Name; }
+
+class DimensionsOf : public ::testing::TestWithParam<Structure> {};
+
+TEST_P(DimensionsOf, ListsTheRealOnes) {
+  const Structure& Case = GetParam();
+  const Folder Data;
+  WriteAll(Data, {Case.Written});
+  const Outcome Got = RunIn(Data.Path(), {"show", Case.Path});
+  EXPECT_EQ(Got.ExitStatus, kExitSuccess) << Got.Errors;
+  std::vector<std::string> Dimensions;
+  for (const std::string& Line : Split(Got.Output, '\n')) {
+    const std::vector<std::string> Fields = Split(Line, '\t');
+    ASSERT_EQ(Fields.size(), 8u) << Line;
+    Dimensions.push_back(Fields[2] + " " + Fields[3] + " " + Fields[4]);
+  }
+  EXPECT_EQ(Dimensions, Case.Dimensions);
+}
+
+// A Bruker data set in folder b: acqus 1H at 400.13 MHz, then per indirect dimension
+// its nucleus, BF1 = SFO1 = SF, and the extra lines of its acquNs (TD, FnMODE).
+Files BrukerNd(const std::vector<std::pair<std::string, std::string>>& Indirect,
+               const std::vector<std::string>& Extra, const Files& Beside = {}) {
+  Files Written{{"b/acqus", Acqus("1H", "400.13", "400.13", "##$PARMODE= " + std::to_string(Indirect.size()) + "\n")},
+                {"b/pdata/1/procs", Procs("400.13")}};
+  for (std::size_t I = 0; I < Indirect.size(); ++I) {
+    const std::string N = std::to_string(I + 2);
+    const auto& [Nucleus, Frequency] = Indirect[I];
+    Written.emplace_back("b/acqu" + N + "s", Acqus(Nucleus, Frequency, Frequency, Extra[I]));
+    Written.emplace_back("b/pdata/1/proc" + N + "s", Procs(Frequency));
+  }
+  Written.insert(Written.end(), Beside.begin(), Beside.end());
+  return Written;
+}
+
+const std::pair<std::string, std::string> kC13{"13C", "100.6"}, kN15{"15N", "40.5"};
+const std::string kTd64 = "##$TD= 64\n";
+const std::vector<std::string> kVarianC13N15 =
+    Split("direct 1H 400.000000000\n1 13C 100.600000000\n2 15N 40.5000000000", '\n');
+
+std::string VarianIndirect(const std::string& Suffix, const std::string& Frequency) {
+  return Real("reffrq" + Suffix, Frequency) + Real("sw" + Suffix, "2000") + Real("rfl" + Suffix, "1000") +
+         Real("rfp" + Suffix, "0");
+}
+
+Files Varian3d(const std::string& Channels, const std::string& Ni2 = "32") {
+  return Varian("v", "H1", kVarianH1,
+                Real("ni", "64") + Real("ni2", Ni2) + Real("dfrq", "100.6") + String("dn", "C13") +
+                    Real("dfrq2", "40.5") + String("dn2", "N15") + VarianIndirect("1", "100.6") +
+                    VarianIndirect("2", "40.5") + Channels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ref, DimensionsOf,
+    ::testing::Values(
+        Structure{"bruker_2d", BrukerNd({kC13}, {kTd64}), "b", {"F2 1H 400.130000000", "F1 13C 100.600000000"}},
+        Structure{"bruker_td_1", BrukerNd({kC13}, {"##$TD= 1\n"}), "b", {"F2 1H 400.130000000"}},
+        Structure{"bruker_fnmode_undefined", BrukerNd({kC13}, {kTd64 + "##$FnMODE= 0\n"}), "b",
+                  {"F2 1H 400.130000000"}},
+        Structure{"bruker_fnmode_defined", BrukerNd({kC13}, {kTd64 + "##$FnMODE= 1\n"}), "b",
+                  {"F2 1H 400.130000000", "F1 13C 100.600000000"}},
+        Structure{"bruker_difflist", BrukerNd({kC13}, {kTd64}, {{"b/difflist", "0.05\n0.1\n"}}), "b",
+                  {"F2 1H 400.130000000"}},
+        Structure{"bruker_3d", BrukerNd({kN15, kC13}, {kTd64, kTd64}), "b",
+                  {"F3 1H 400.130000000", "F2 15N 40.5000000000", "F1 13C 100.600000000"}},
+        Structure{"bruker_3d_series_last", BrukerNd({kN15, kC13}, {kTd64, kTd64}, {{"b/vclist", "1\n2\n"}}), "b",
+                  {"F3 1H 400.130000000", "F2 15N 40.5000000000"}},
+        Structure{"bruker_3d_series_first", BrukerNd({kN15, kC13}, {"##$TD= 1\n", kTd64}), "b",
+                  {"F3 1H 400.130000000", "F1 13C 100.600000000"}},
+        Structure{"varian_axis_letters", Varian3d(String("axis", "pd2")), "v", kVarianC13N15},
+        Structure{"varian_refsource", Varian3d(String("refsource1", "dfrq") + String("refsource2", "dfrq2")), "v",
+                  kVarianC13N15},
+        Structure{"varian_refsource_before_axis", Varian3d(String("axis", "ppp") + String("refsource1", "dfrq") +
+                                                           String("refsource2", "dfrq2")),
+                  "v", kVarianC13N15},
+        Structure{"varian_homonuclear", Varian3d(String("axis", "ppd"), "1"), "v",
+                  {"direct 1H 400.000000000", "1 1H 400.000000000"}},
+        Structure{"varian_1d", Varian("v", "H1", kVarianH1, Real("ni", "1")), "v", {"direct 1H 400.000000000"}}),
+    [](const ::testing::TestParamInfo<Structure>& Info) { return std::string(Info.param.Name); });
 
 // set writes nothing: the files are as they were, byte for byte.
 TEST(DataSets, SetWritesNoFile) {
