@@ -316,12 +316,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "  $ lorvanta-ref xi 13C 400.13 0 0"},
         HelpLines{"show",
                   {"show", "-h"},
-                  {"Usage: lorvanta-ref show [--header] PATH...", ""},
+                  {"Usage: lorvanta-ref show [--header] [--nucleus DIM=NUCLEUS]... PATH...", ""},
                   "  $ lorvanta-ref show bruker_h1"},
         HelpLines{"set",
                   {"set", "x", "--help"},
-                  {"Usage: lorvanta-ref set REFERENCE-PATH [A B C] [--scale tms|dss] PATH...",
-                   "  or:  lorvanta-ref set REFERENCE-PATH --water-at [T] [--scale tms|dss] PATH...", ""},
+                  {"Usage: lorvanta-ref set REFERENCE-PATH [A B C] [OPTION]... PATH...",
+                   "  or:  lorvanta-ref set REFERENCE-PATH --water-at [T] [OPTION]... PATH...", ""},
                   "  $ lorvanta-ref set bruker_h1 --scale dss bruker_c13"}),
     [](const ::testing::TestParamInfo<HelpLines>& Info) { return std::string(Info.param.Name); });
 
