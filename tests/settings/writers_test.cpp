@@ -6,11 +6,14 @@
 
 #include <grp.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <random>
@@ -22,6 +25,7 @@
 #include "files/settings_file.h"
 #include "platform/core/exception.h"
 #include "platform/core/utf8.h"
+#include "platform/files/text_file.h"
 
 namespace lorvanta::test {
 namespace {
@@ -391,6 +395,96 @@ TEST_P(StartDuringStoreTest, LoadsStoredTextsAtEveryStep) {
     if (!Paused || HasFailure()) break;
   }
 }
+
+// A file system of 16 KiB, filled up: an in-place store or Save that needs one more
+// block fails with the error and leaves the old file byte for byte as it was.
+struct FullDiskCase {
+  const char* Name;
+  bool Settings;  // the settings file, else a report
+  Layout Kind;
+};
+
+class FullDiskTest : public ::testing::TestWithParam<FullDiskCase> {
+protected:
+  void SetUp() override {
+    if (GetParam().Kind == Layout::ReadOnlyFolder && ::geteuid() != 0) {
+      GTEST_SKIP() << "needs root, to act as the user nobody";
+    }
+    std::string Template = (std::filesystem::temp_directory_path() / "lorvanta-full-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(Template.data()), nullptr);
+    Folder = Template;
+    if (::mount("tmpfs", Folder.c_str(), "tmpfs", 0, "size=16k,mode=0755") != 0) {
+      const int Error = errno;
+      std::filesystem::remove(Folder);
+      Folder.clear();
+      GTEST_SKIP() << "cannot mount a small tmpfs (" << std::strerror(Error) << "): needs root";
+    }
+    Mounted = true;
+  }
+  void TearDown() override {
+    if (Mounted) ::umount(Folder.c_str());
+    if (!Folder.empty()) std::filesystem::remove(Folder);
+  }
+  std::string Folder;
+  bool Mounted = false;
+};
+
+TEST_P(FullDiskTest, StoreThatDoesNotFitLeavesTheOldFile) {
+  const FullDiskCase& Case = GetParam();
+  const std::string Path = Folder + (Case.Settings ? "/Lorvanta.ini" : "/Shift.txt");
+  if (Case.Settings) {
+    StoreSettings(Path, kOld);
+  } else {
+    WriteReport(FromUtf8(Path), kFirstReport);
+  }
+  std::set<std::string> Names{Case.Settings ? "Lorvanta.ini" : "Shift.txt", "filler"};
+  if (Case.Kind == Layout::HardLinked) {
+    ASSERT_EQ(::link(Path.c_str(), (Folder + "/link").c_str()), 0);
+    Names.insert("link");
+  } else {
+    ASSERT_EQ(::chmod(Path.c_str(), 0666), 0);
+  }
+  const std::string Old = ReadBytes(Path);
+  {
+    std::ofstream Filler(Folder + "/filler", std::ios::binary);
+    const std::string Kilobyte(1024, 'f');
+    while (Filler.write(Kilobyte.data(), Kilobyte.size()) && Filler.flush()) {
+    }
+  }
+  // A text of more than a block, so the file needs one the disk no longer has; in the
+  // first row of the settings, whose store stops at its first failing row.
+  const std::u16string Long(5000, u'x');
+  const std::u16string Expected = Case.Settings ? FromUtf8(Path) + u" に書き込めません" : InOutErrorMessage(112);
+
+  const int Status = InChild(Case.Kind == Layout::ReadOnlyFolder, [&] {
+    try {
+      if (Case.Settings) {
+        SettingsTexts Texts = kFirst;
+        Texts.RefOmega0 = Long;
+        StoreSettings(Path, Texts);
+      } else {
+        ReportFieldTexts Fields = kSecondReport;
+        Fields.CenterPPM = Long;
+        WriteReport(FromUtf8(Path), Fields);
+      }
+      return 1;
+    } catch (const Exception& Failure) {
+      return Failure.Message() == Expected ? 0 : 2;
+    }
+  });
+
+  EXPECT_EQ(Status, 0) << "1: stored, 2: another error";
+  EXPECT_EQ(ReadBytes(Path), Old);
+  EXPECT_EQ(FileNames(Folder), Names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FullDiskTest,
+    ::testing::Values(FullDiskCase{"SettingsHardLinked", true, Layout::HardLinked},
+                      FullDiskCase{"SettingsInAReadOnlyFolder", true, Layout::ReadOnlyFolder},
+                      FullDiskCase{"ReportHardLinked", false, Layout::HardLinked},
+                      FullDiskCase{"ReportInAReadOnlyFolder", false, Layout::ReadOnlyFolder}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(Layouts, KilledStoreTest,
                          ::testing::Values(Layout::Replaced, Layout::HardLinked, Layout::ReadOnlyFolder),
