@@ -159,7 +159,9 @@ int FileReplacement::Begin(const std::string& Path) {
     if (Attempt == kMaxLinks) return ELOOP;
   }
   if (Found != 0 && Found != ENOENT) return Found;
-  if (const int Error = Recover(Found == 0 && S_ISREG(Info.st_mode)); Error != 0) return Error;
+  // A file with no write bit for anyone is refused below, and not written even to undo.
+  const bool Writable = Found == 0 && S_ISREG(Info.st_mode) && (Info.st_mode & 0222) != 0;
+  if (const int Error = Recover(Writable); Error != 0) return Error;
   if (Found == ENOENT) {
     mode_ = NewFileMode();
     return CreateTemporary();
@@ -167,7 +169,7 @@ int FileReplacement::Begin(const std::string& Path) {
   return BeginExisting(Info);
 }
 
-int FileReplacement::Recover(bool FileExists) {
+int FileReplacement::Recover(bool FileWritable) {
   // Only a writer that held the folder's lock makes a copy; under the lock now, no
   // writer is at work, so a copy is one that a killed writer left.
   if (!folder_locked_) return 0;
@@ -177,7 +179,7 @@ int FileReplacement::Recover(bool FileExists) {
   std::string Saved;
   // A copy we may not read is another user's, whose write we cannot undo: the file
   // stays as that write left it.
-  if (FileExists && ReadRegularFile(files_, Copy, Saved) == 0) {
+  if (FileWritable && ReadRegularFile(files_, Copy, Saved) == 0) {
     int Fd = -1;
     if (const int Error = files_.Open(target_, O_WRONLY | O_NOCTTY, 0, Fd); Error != 0) return Error;
     struct stat Current {};

@@ -101,8 +101,9 @@ private:
   int CreateTemporary();
   // Takes the opened old file to write in place.
   int WriteInPlace(int Fd);
-  // Puts the content of a recovery copy that a killed writer left back into the file.
-  int Recover(bool FileExists);
+  // Puts the content of a recovery copy that a killed writer left back into the file,
+  // when there is one that may be written, and removes the copy.
+  int Recover(bool FileWritable);
   int MakeRecoveryCopy(const std::string& Old);
   int CommitInPlace();
   void DropTemporary();
