@@ -212,10 +212,10 @@ enum class Layout { Replaced, HardLinked, ReadOnlyFolder };
 class LayoutTest : public TempFolderTest, public ::testing::WithParamInterface<Layout> {
 protected:
   void SetUp() override {
+    TempFolderTest::SetUp();  // first, so that the folder is there for TearDown
     if (GetParam() == Layout::ReadOnlyFolder && ::geteuid() != 0) {
       GTEST_SKIP() << "needs root, to act as the user nobody";
     }
-    TempFolderTest::SetUp();
     if (GetParam() == Layout::ReadOnlyFolder) {
       ASSERT_EQ(::chmod(Folder.c_str(), 0755), 0);
     }
