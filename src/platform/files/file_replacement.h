@@ -48,10 +48,11 @@
 // content shorter than the old, and before the cut, leaves the new content followed by
 // the old one's last bytes; without a reservation, a kill after the part beyond the
 // old length is written leaves the old content followed by it; and a kill during a
-// pwrite of more than a page (4 KiB) may leave part of it written. On a copy-on-write
-// file system (btrfs) even old blocks take new space when overwritten, so a full disk
-// may still fail the pwrite; the old content is then put back. Readers never see the steps: Begin to Commit holds the
-// lock that ReadWholeFile shares.
+// pwrite of more than a page (4 KiB) may leave part of it written; a power loss before
+// step 4 ends may leave any mix of the two on the disk. On a copy-on-write file system
+// (btrfs) even old blocks take new space when overwritten, so a full disk may still
+// fail the pwrite; the old content is then put back. Readers never see the steps:
+// Begin to Commit holds the lock that ReadWholeFile shares.
 
 #include <sys/stat.h>
 #include <sys/types.h>
