@@ -99,9 +99,13 @@ private:
 constexpr int kKilled = 254;  // InChild's status for a child ended by a signal
 
 const SettingsTexts kOld{u"1", u"2", u"3", u"4", u"/old.txt"};
+// The first and second texts and reports have values of equal lengths, so that a
+// kill while one replaces the other never meets the cut of a shorter content, which
+// in a folder without room for a recovery copy leaves stray bytes after the last line
+// (file_replacement.h).
 const SettingsTexts kFirst{u"100.1", u"200.1", u"300.1", u"400.1", u"/first.txt"};
-const SettingsTexts kSecond{u"100.2", u"200.2", u"300.2", u"400.2", u"/second.txt"};
-const ReportFieldTexts kFirstReport{u"150.0", u"37.8", u"0.0", u"150.2", u"1295.5"};
+const SettingsTexts kSecond{u"100.2", u"200.2", u"300.2", u"400.2", u"/other.txt"};
+const ReportFieldTexts kFirstReport{u"150.0", u"37.8", u"0.0", u"150.2", u"1295.48"};
 const ReportFieldTexts kSecondReport{u"400.13", u"4.7", u"-7.5", u"400.2", u"12.345"};
 
 constexpr std::array kRows{&SettingsTexts::RefOmega0, &SettingsTexts::RefValue, &SettingsTexts::RefShift,
