@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "ref/referencing.h"
 
@@ -35,7 +34,24 @@ constexpr std::array kMarks{
     Mark{"\xFF\xD8\xFF"sv, 0, FileContent::Jpeg},
 };
 
-bool IsText(unsigned char C) { return (C >= 0x20 && C < 0x7F) || C == '\t' || C == '\n' || C == '\r' || C >= 0x80; }
+// What a file of no known format looks like: its first line when its first bytes are
+// text, else those bytes in hexadecimal.
+std::string LooksLike(std::string_view Head) {
+  if (Head.empty()) return "an empty file";
+  const std::string_view Line = Head.substr(0, Head.find_first_of("\r\n"));
+  const bool Text = std::none_of(Head.begin(), Head.end(), [](char C) {
+    const auto Byte = static_cast<unsigned char>(C);
+    return Byte < 0x20 && C != '\t' && C != '\r' && C != '\n';
+  });
+  if (Text) return "text beginning " + Quoted(Line);
+  std::string Bytes = "binary, beginning with the bytes";
+  for (std::size_t I = 0; I < std::min<std::size_t>(Head.size(), 8); ++I) {
+    constexpr char kHex[] = "0123456789abcdef";
+    const auto Byte = static_cast<unsigned char>(Head[I]);
+    Bytes += {' ', kHex[Byte >> 4], kHex[Byte & 15]};
+  }
+  return Bytes;
+}
 
 }  // namespace
 
@@ -52,8 +68,6 @@ FileContent RecogniseContent(std::string_view FirstBytes) {
 
 std::string ContentRefusal(FileContent Content, std::string_view FirstBytes) {
   switch (Content) {
-    case FileContent::Empty:
-      return "is empty";
     case FileContent::Zip:
       return "looks like a ZIP archive: unpack it first";
     case FileContent::Gzip:
@@ -75,19 +89,11 @@ std::string ContentRefusal(FileContent Content, std::string_view FirstBytes) {
     case FileContent::JeolDelta:
     case FileContent::NmrPipe:
     case FileContent::JcampDx:
+    case FileContent::Empty:
     case FileContent::Unknown:
       break;
   }
-  const std::string_view Head = FirstBytes.substr(0, 16);
-  if (std::all_of(Head.begin(), Head.end(), [](char C) { return IsText(static_cast<unsigned char>(C)); }))
-    return "not a known data-set format: it begins with " + Quoted(Head);
-  std::string Shown = "not a known data-set format: its first bytes are";
-  for (const char C : Head) {
-    char Byte[4];
-    std::snprintf(Byte, sizeof Byte, " %02X", static_cast<unsigned>(static_cast<unsigned char>(C)));
-    Shown += Byte;
-  }
-  return Shown;
+  return "not a data set of a known format: " + LooksLike(FirstBytes);
 }
 
 }  // namespace lorvanta::ref

@@ -39,10 +39,10 @@ FileContent RecogniseContent(std::string_view FirstBytes);
 // Why a file of a content that is no data-set format is refused, to follow "PATH: ":
 //   Zip      -> "looks like a ZIP archive: unpack it first"
 //   Pdf      -> "looks like a PDF document, not a data set"
-//   Empty    -> "is empty"
-//   Unknown  -> "not a known data-set format: it begins with 'Sample 7, 25 C'" (text)
-//               "not a known data-set format: its first bytes are 7F 45 4C 46 02 01 01 00" (other bytes)
-// The first 16 bytes are shown of an unknown file.
+//   Empty    -> "not a data set of a known format: an empty file"
+//   Unknown  -> "not a data set of a known format: text beginning 'Sample 7, 25 C'" (its
+//               first line, when the bytes are text), "... binary, beginning with the
+//               bytes 7f 45 4c 46 02 01 01 00" (the first 8, else)
 std::string ContentRefusal(FileContent Content, std::string_view FirstBytes);
 
 }  // namespace lorvanta::ref

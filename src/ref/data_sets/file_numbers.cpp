@@ -97,6 +97,13 @@ void ReadNucleus(Dimension& Into, const ParameterFile& File, const Key& Name) {
   Into.Nucleus = *Nucleus;
 }
 
+std::string UpperCase(std::string_view Text) {
+  std::string Result(Text);
+  for (char& C : Result)
+    if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
+  return Result;
+}
+
 std::string JoinedPath(const std::string& Folder, const std::string& Name) {
   return Folder.ends_with('/') ? Folder + Name : Folder + "/" + Name;
 }

@@ -45,6 +45,10 @@ std::optional<std::string> NucleusName(std::string_view Text);
 // The nucleus of Name into Into; raises "h1/acqus: line 3: ##$NUC1: 'off' is not a nucleus".
 void ReadNucleus(Dimension& Into, const ParameterFile& File, const Key& Name);
 
+// Text with its ASCII letters in upper case, for names compared without regard to
+// case: "Carbon13" -> "CARBON13".
+std::string UpperCase(std::string_view Text);
+
 // Folder/Name with one "/" between them.
 std::string JoinedPath(const std::string& Folder, const std::string& Name);
 

@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "platform/core/utf8.h"
+#include "ref/data_sets/file_numbers.h"
 #include "ref/data_sets/file_pieces.h"
 #include "ref/data_sets/parameter_file.h"
 
@@ -55,13 +56,6 @@ std::string Padded(std::string_view Field) {
   return std::string(Field);
 }
 
-std::string Upper(std::string_view Text) {
-  std::string Result(Text);
-  for (char& C : Result)
-    if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
-  return Result;
-}
-
 // The elements by their English names, both spellings where British and American
 // differ, hydrogen to uranium.
 struct Element {
@@ -93,7 +87,7 @@ constexpr std::array<Element, 95> kElements{{
 }  // namespace
 
 std::optional<std::string> JeolDomainNucleus(std::string_view Domain) {
-  const std::string Name = Upper(Domain);
+  const std::string Name = UpperCase(Domain);
   if (Name == "PROTON") return "1H";
   if (Name == "DEUTERIUM") return "2H";
   if (Name == "TRITIUM") return "3H";
@@ -116,9 +110,9 @@ double JeolParameter::InBaseUnit() const {
 }
 
 const JeolParameter* JeolFile::Find(std::string_view Wanted) const {
-  const std::string Key = Upper(Wanted);
+  const std::string Key = UpperCase(Wanted);
   const auto Found = std::find_if(Parameters.begin(), Parameters.end(),
-                                  [&](const JeolParameter& P) { return Upper(P.Name) == Key; });
+                                  [&](const JeolParameter& P) { return UpperCase(P.Name) == Key; });
   return Found == Parameters.end() ? nullptr : &*Found;
 }
 
@@ -178,9 +172,9 @@ std::vector<JeolParameter> ParseJeolParameters(const std::string& Name, std::str
     const std::string_view Record = Section.substr(kSectionHead + Index * kRecord, kRecord);
     JeolParameter Read;
     Read.Name = Padded(Record.substr(kRecordNameAt, kNameBytes));
-    const std::string Key = Upper(Read.Name);
+    const std::string Key = UpperCase(Read.Name);
     if (std::find(Keys.begin(), Keys.end(), Key) == Keys.end() ||
-        std::any_of(Found.begin(), Found.end(), [&](const JeolParameter& P) { return Upper(P.Name) == Key; }))
+        std::any_of(Found.begin(), Found.end(), [&](const JeolParameter& P) { return UpperCase(P.Name) == Key; }))
       continue;
     Read.Index = Index;
     Read.UnitScaler = static_cast<std::int16_t>(Unsigned(Record, kRecordScalerAt, 2, LittleEndian));

@@ -48,16 +48,16 @@ INSTANTIATE_TEST_SUITE_P(
         Content{"jeol", "JEOL.NMR\x01\x01\0\x02"s, FileContent::JeolDelta, ""},
         Content{"jeol_magic_alone", "JEOL.NMR", FileContent::JeolDelta, ""},
         Content{"jeol_lower_case", "jeol.nmr\x01", FileContent::Unknown,
-                "not a known data-set format: its first bytes are 6A 65 6F 6C 2E 6E 6D 72 01"},
+                "not a data set of a known format: binary, beginning with the bytes 6a 65 6f 6c 2e 6e 6d 72"},
         Content{"nmrpipe_big_endian", kPipeBig + std::string(500, '\0'), FileContent::NmrPipe, ""},
         Content{"nmrpipe_little_endian", kPipeLittle + std::string(500, '\0'), FileContent::NmrPipe, ""},
         Content{"nmrpipe_order_elsewhere", "\0\0\0\0\x40\x16\x14\x7B\0\0\0\0"s, FileContent::Unknown,
-                "not a known data-set format: its first bytes are 00 00 00 00 40 16 14 7B 00 00 00 00"},
+                "not a data set of a known format: binary, beginning with the bytes 00 00 00 00 40 16 14 7b"},
         Content{"jcamp", "##TITLE= 13C of ethanol\n##JCAMP-DX= 5.01\n", FileContent::JcampDx, ""},
         Content{"jcamp_after_bom_and_blank_lines", "\xEF\xBB\xBF\r\n  \n##TITLE= x\n", FileContent::JcampDx, ""},
         Content{"jcamp_without_title_first", "##JCAMP-DX= 5.01\n", FileContent::JcampDx, ""},
-        Content{"one_hash", "#TITLE= x\n", FileContent::Unknown, "not a known data-set format: it begins with '#TITLE= x\\x0A'"},
-        Content{"empty", "", FileContent::Empty, "is empty"},
+        Content{"one_hash", "#TITLE= x\n", FileContent::Unknown, "not a data set of a known format: text beginning '#TITLE= x'"},
+        Content{"empty", "", FileContent::Empty, "not a data set of a known format: an empty file"},
         Content{"zip", "PK\x03\x04\x14\0\0\0\x08\0"s, FileContent::Zip, "looks like a ZIP archive: unpack it first"},
         Content{"zip_empty_archive", "PK\x05\x06"s + std::string(18, '\0'), FileContent::Zip,
                 "looks like a ZIP archive: unpack it first"},
@@ -68,14 +68,14 @@ INSTANTIATE_TEST_SUITE_P(
         Content{"seven_zip", "7z\xBC\xAF\x27\x1C\0\x04"s, FileContent::SevenZip, "looks like a 7-Zip archive: unpack it first"},
         Content{"tar", TarHeader(), FileContent::Tar, "looks like a tar archive: unpack it first"},
         Content{"tar_cut_before_its_mark", TarHeader().substr(0, 260), FileContent::Unknown,
-                "not a known data-set format: its first bytes are 64 61 74 61 2F 66 69 64 00 00 00 00 00 00 00 00"},
+                "not a data set of a known format: binary, beginning with the bytes 64 61 74 61 2f 66 69 64"},
         Content{"pdf", "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", FileContent::Pdf, "looks like a PDF document, not a data set"},
         Content{"png", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, FileContent::Png, "looks like a PNG image, not a data set"},
         Content{"jpeg", "\xFF\xD8\xFF\xE0\0\x10JFIF"s, FileContent::Jpeg, "looks like a JPEG image, not a data set"},
         Content{"text", "Sample 7, 25 C, methanol-d4\n", FileContent::Unknown,
-                "not a known data-set format: it begins with 'Sample 7, 25 C, '"},
+                "not a data set of a known format: text beginning 'Sample 7, 25 C, methanol-d4'"},
         Content{"elf", "\x7F" "ELF\x02\x01\x01\0"s, FileContent::Unknown,
-                "not a known data-set format: its first bytes are 7F 45 4C 46 02 01 01 00"}));
+                "not a data set of a known format: binary, beginning with the bytes 7f 45 4c 46 02 01 01 00"}));
 
 }  // namespace
 }  // namespace lorvanta::ref

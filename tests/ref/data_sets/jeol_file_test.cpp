@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 
+#include "ref/data_sets/jeol.h"
 #include "ref/data_sets/parameter_file.h"
 
 namespace lorvanta::ref {
@@ -279,8 +280,9 @@ INSTANTIATE_TEST_SUITE_P(
                "x.jdf: parameter section: 4294967296 records (indexes 0 to 4294967295) need 274877906960 bytes, the "
                "section holds 11664"}));
 
-// Shortened copies of every sample either read as the whole file does or are refused
-// with a message naming the file: nothing reads beyond the bytes there are. The header
+// Shortened copies of every sample, as parameters and as data sets, either read as the
+// whole file does or are refused with a message naming the file: nothing reads beyond
+// the bytes there are. The header
 // is cut at every byte; beyond it only whether the parameter section is whole counts,
 // as a section is parsed only then.
 TEST(JeolTruncation, EveryPrefixReadsWholeOrIsRefused) {
@@ -302,6 +304,12 @@ TEST(JeolTruncation, EveryPrefixReadsWholeOrIsRefused) {
       } catch (const EDataSetError& Failure) {
         ASSERT_LT(Size, End) << Name;
         ASSERT_TRUE(std::string_view(Failure.what()).starts_with("x.jdf: ")) << Failure.what();
+      }
+      try {
+        ASSERT_EQ(JeolDataSet("x.jdf", Prefix).Dimensions.size(), Whole.Header.Axes.size()) << Name;
+        ASSERT_GE(Size, End) << Name;
+      } catch (const EDataSetError& Failure) {
+        ASSERT_LT(Size, End) << Name;
       }
     }
   }
