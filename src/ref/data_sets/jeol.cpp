@@ -75,7 +75,9 @@ FileNumber NumberIn(const JeolFile& File, const JeolParameter& Found, int Base) 
 // axis of time or Hz, or of a single point.
 std::optional<FileNumber> AxisCarrier(const JeolFile& File, std::size_t Index) {
   const JeolAxis& Axis = File.Header.Axes[Index];
-  if (Axis.Unit.Base != kJeolPpm || Axis.OffsetStop == Axis.OffsetStart) return std::nullopt;
+  if (Axis.Unit.Base != kJeolPpm || Axis.Unit.Prefix != 0 || Axis.Unit.Power != 1 ||
+      Axis.OffsetStop == Axis.OffsetStart)
+    return std::nullopt;
   long double Shift = 0;
   {
     const ScopedCalculationFpEnvironment Environment;
@@ -118,9 +120,9 @@ Dimension ReadDimension(const JeolFile& File, std::size_t Index) {
   }
   const std::string Both = Hertz.Where + " and " + Letter + "_OFFSET";
   const auto CarrierValue = static_cast<double>(Carrier);
-  if (!(CarrierValue > 0))
+  if (!(CarrierValue > 0) || !std::isfinite(CarrierValue))
     FailDataSet(Both + ": " + Hertz.Text + " Hz and " + Offset.Text + " ppm put the carrier at " +
-                ShortestText(CarrierValue) + " MHz, not above 0");
+                ShortestText(CarrierValue) + " MHz, not at a finite frequency above 0");
   Read.Carrier = {CarrierValue, ShortestText(CarrierValue), Both};
   Read.Zero = {static_cast<double>(Zero), ShortestText(static_cast<double>(Zero)), Hertz.Where};
 

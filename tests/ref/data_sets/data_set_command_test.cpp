@@ -1069,7 +1069,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"x.jdf", JeolWith("pm032220_1h_fid.jdf", "X_OFFSET", [](char* R) { PutDouble(R + 16, -2e6); })}},
                 {"show", "x.jdf"}, "", "x.jdf",
                 "x.jdf: parameter X_FREQ and X_OFFSET: 399782198.37825 Hz and -2000000 ppm put the carrier at "
-                "-399.78219837825003 MHz, not above 0"},
+                "-399.78219837825003 MHz, not at a finite frequency above 0"},
         Failure{"jeol_cut", {{"x.jdf", JeolWith("pm032220_1h_fid.jdf", "X_FREQ", [](char*) {}).substr(0, 5000)}},
                 {"show", "x.jdf"}, "", "x.jdf",
                 "x.jdf: header: the parameter section (bytes 1360 to 13024) ends beyond the end of the file (5000 bytes)"},
