@@ -11,7 +11,9 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "ref/data_sets/data_set.h"
+#include "ref/data_sets/bruker.h"
+#include "ref/data_sets/jcamp.h"
+#include "ref/data_sets/varian.h"
 
 using namespace lorvanta;
 
@@ -28,8 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (Format == 0) {
       const std::size_t Nul = Text.find('\0');
       Expected = "x/";
-      Set = ref::BrukerDataSet("x", "x/acqus", Text.substr(0, Nul), "x/pdata/1/procs",
-                               Nul == std::string_view::npos ? std::string_view() : Text.substr(Nul + 1));
+      const std::string Acqus(Text.substr(0, Nul));
+      const std::string Procs(Nul == std::string_view::npos ? std::string_view() : Text.substr(Nul + 1));
+      const ref::FileAccess Files{[&](const std::string& Name) { return Name == "x/acqus" ? Acqus : Procs; },
+                                  [](const std::string&) { return false; }};
+      Set = ref::BrukerDataSet("x", "x", "x/pdata/1", Files);
     } else if (Format == 1) {
       Expected = "x/procpar";
       Set = ref::VarianDataSet("x", "x/procpar", Text);
@@ -37,9 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
       Expected = "x.jdx";
       Set = ref::JcampDataSet("x.jdx", Text);
     }
-    if (Set.Nucleus.empty() || !(Set.Carrier.Value > 0) || !std::isfinite(Set.Carrier.Value) ||
-        !(Set.Zero.Value > 0) || !std::isfinite(Set.Zero.Value)) {
-      fuzz::Fail(kTarget, "a data set without its nucleus or frequencies", Data, Size);
+    for (const ref::Dimension& Read : Set.Dimensions) {
+      if (Read.Nucleus.empty() || !(Read.Carrier.Value > 0) || !std::isfinite(Read.Carrier.Value) ||
+          !(Read.Zero.Value > 0) || !std::isfinite(Read.Zero.Value)) {
+        fuzz::Fail(kTarget, "a data set without its nucleus or frequencies", Data, Size);
+      }
     }
   } catch (const ref::EDataSetError& Failure) {
     if (!std::string_view(Failure.what()).starts_with(Expected))

@@ -1,5 +1,6 @@
 #include "ref/data_sets/data_set_commands.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "platform/core/utf8.h"
 #include "ref/command_line.h"
 #include "ref/data_sets/data_set.h"
+#include "ref/data_sets/file_numbers.h"
 #include "ref/referencing.h"
 #include "ref/usage_error.h"
 #include "ref/xi_table.h"
@@ -21,7 +23,6 @@ namespace {
 constexpr std::string_view kProgram = "lorvanta-ref";
 // Parameter files write numbers with "."; so do the texts built from them here.
 const TFormatSettings kFileSettings;
-constexpr long double kMillion = 1000000.0L;
 
 // Water's shift against DSS as a function of temperature, T in kelvin.
 constexpr std::u16string_view kWaterShiftAtZeroKelvin = u"7.83";  // ppm
@@ -39,60 +40,43 @@ std::u16string Localized(std::u16string Text, const TFormatSettings& Settings) {
 
 [[noreturn]] void Fail(const std::string& Message) { throw EDataSetError(FromUtf8(Message)); }
 
-double StoreHz(long double Value, const DataSet& Set, std::string_view Name) {
-  const auto Stored = static_cast<double>(Value);
-  if (std::isinf(Stored)) Fail(Set.Path + ": overflow: " + std::string(Name) + " is beyond the range of a double");
-  return Stored;
+// The columns of show and set, as --header names them; scripts read these names.
+constexpr std::string_view kColumns =
+    "path\tformat\tdimension\tnucleus\tcarrier_mhz\tzero_ppm_mhz\tcarrier_ppm\treferencing";
+
+// One line of show or set for dimension Index of Set, its 0 ppm at Zero MHz and its
+// carrier at ShiftPpm.
+std::string Line(const DataSet& Set, std::size_t Index, double Zero, double ShiftPpm, const std::string& Referencing,
+                 const TFormatSettings& Settings) {
+  const Dimension& Of = Set.Dimensions[Index];
+  return Set.Path + "\t" + Set.FormatName + "\t" + Of.Name + "\t" + Of.Nucleus + "\t" +
+         ToUtf8(FormatFrequency(Of.Carrier.Value, Settings)) + "\t" + ToUtf8(FormatFrequency(Zero, Settings)) + "\t" +
+         FixedText(ShiftPpm, 4) + "\t" + Referencing;
 }
 
-// Hz with 3 decimals, correctly rounded, without the sign of a value that rounds to 0.
-std::string Hz(double Value, const TFormatSettings& Settings) {
-  char Text[400];
-  const std::to_chars_result Written =
-      std::to_chars(Text, Text + sizeof Text, Value, std::chars_format::fixed, 3);
-  std::string Result(Text, Written.ptr);
-  if (Result.find_first_not_of("-0.") == std::string::npos && Result.front() == '-') Result.erase(0, 1);
-  return ToUtf8(Localized(FromUtf8(Result), Settings));
-}
-
-// SR = (Zero - BF1) * 10^6 Hz, the difference, then the product, in extended precision.
-std::string SrValue(const DataSet& Set, double Zero, const TFormatSettings& Settings) {
-  const ScopedCalculationFpEnvironment Environment;
-  const long double Difference = static_cast<long double>(Zero) - Set.BasicFrequency->Value;
-  return "SR=" + Hz(StoreHz(Difference * kMillion, Set, "SR"), Settings);
-}
-
-std::string RflRfp(double Rfl, const DataSet& Set, const TFormatSettings& Settings) {
-  return "rfl=" + Hz(Rfl, Settings) + " rfp=" + Hz(Set.Rfp->Value, Settings);
-}
-
-// rfl from reffrq = sfrq - (sw/2 - rfl + rfp) * 10^-6 with rfp kept:
-// rfl = sw/2 + rfp - (sfrq - Zero) * 10^6, in this order, in extended precision.
-double SolvedRfl(const DataSet& Set, double Zero) {
-  const ScopedCalculationFpEnvironment Environment;
-  const long double Left = static_cast<long double>(Set.SpectralWidth->Value) / 2 + Set.Rfp->Value;
-  const long double Offset = (static_cast<long double>(Set.Carrier.Value) - Zero) * kMillion;
-  return StoreHz(Left - Offset, Set, "rfl");
-}
-
-// The referencing as Set stores it with its 0 ppm at Zero.
-std::string ReferencingValue(const DataSet& Set, double Zero, bool Stored, const TFormatSettings& Settings) {
-  if (Set.Format == DataSetFormat::Varian) return RflRfp(Stored ? Set.Rfl->Value : SolvedRfl(Set, Zero), Set, Settings);
-  if (Set.BasicFrequency) return SrValue(Set, Zero, Settings);
-  return "-";
-}
-
-std::string ShowLine(const DataSet& Set, const TFormatSettings& Settings) {
-  std::u16string Shift;
+// A failure of the calculation in a dimension, named by its data set and dimension.
+template <class Work>
+auto InDimension(const DataSet& Set, std::size_t Index, Work&& Run) {
   try {
-    Shift = ReferenceShift({Set.Zero.Text, "0", "0", Set.Carrier.Text}, kFileSettings).Shift;
+    return Run();
+  } catch (const EDataSetError&) {
+    throw;
   } catch (const Exception& Failure) {
-    Fail(Set.Path + ": " + Failure.what());
+    Fail(DimensionWhere(Set, Index) + ": " + Failure.what());
   }
-  return Set.Path + "\t" + std::string(FormatName(Set.Format)) + "\t" + Set.Nucleus + "\t" +
-         ToUtf8(FormatFrequency(Set.Carrier.Value, Settings)) + "\t" +
-         ToUtf8(FormatFrequency(Set.Zero.Value, Settings)) + "\t" + ToUtf8(Localized(Shift, Settings)) + "\t" +
-         ReferencingValue(Set, Set.Zero.Value, true, Settings);
+}
+
+std::string ShowLines(const DataSet& Set, const TFormatSettings& Settings) {
+  std::string Lines;
+  for (std::size_t Index = 0; Index < Set.Dimensions.size(); ++Index) {
+    const Dimension& Of = Set.Dimensions[Index];
+    const double Shift = InDimension(Set, Index, [&] {
+      return ReferenceShift({Of.Zero.Text, "0", "0", Of.Carrier.Text}, kFileSettings).ShiftPpm;
+    });
+    Lines += (Index == 0 ? "" : "\n") +
+             Line(Set, Index, Of.Zero.Value, Shift, Set.Format->Referencing(Set, Index, std::nullopt), Settings);
+  }
+  return Lines;
 }
 
 // Runs one data set's part; a failure gives its error line and the status of failure.
@@ -102,7 +86,8 @@ int ForDataSet(const std::string& Path, std::ostream& Out, std::ostream& Err, Wo
     Out << Run() << '\n';
     return kExitSuccess;
   } catch (const Exception& Failure) {
-    Out << Path << "\terror: " << Failure.what() << '\n';
+    // An error line has the columns of the others, the message in the last.
+    Out << Path << "\t\t\t\t\t\t\terror: " << Failure.what() << '\n';
     Err << kProgram << ": " << Failure.what() << '\n';
     return kExitFailure;
   }
@@ -117,6 +102,22 @@ bool IsNumber(std::u16string_view Text, const TFormatSettings& Settings) {
   }
 }
 
+// --nucleus DIM=NUCLEUS, into Given; raises EUsageError for a text of another form.
+void AddGivenNucleus(const std::string& Command, const std::vector<std::string>& Arguments, std::size_t& Next,
+                     GivenNuclei& Given) {
+  if (++Next == Arguments.size()) UsageFailure(Command + ": --nucleus needs DIM=NUCLEUS, such as Y=15N");
+  const std::string& Text = Arguments[Next];
+  const std::size_t Equals = Text.find('=');
+  const std::optional<std::string> Nucleus =
+      Equals == std::string::npos ? std::nullopt : NucleusName(std::string_view(Text).substr(Equals + 1));
+  if (Equals == 0 || !Nucleus)
+    UsageFailure(Command + ": --nucleus " + Quoted(Text) + " is not DIM=NUCLEUS, such as Y=15N");
+  const std::string Name = Text.substr(0, Equals);
+  if (std::any_of(Given.begin(), Given.end(), [&](const auto& Pair) { return Pair.first == Name; }))
+    UsageFailure(Command + ": --nucleus names the dimension " + Quoted(Name) + " twice");
+  Given.emplace_back(Name, *Nucleus);
+}
+
 // What set is asked.
 struct SetRequest {
   std::string ReferencePath;
@@ -124,6 +125,8 @@ struct SetRequest {
   bool Water = false;
   std::optional<std::string> Temperature;  // as given: "298.15", "25C"
   std::string Scale;
+  bool Header = false;
+  GivenNuclei Given;
   std::vector<std::string> Paths;
 };
 
@@ -154,6 +157,10 @@ SetRequest ParseSet(const std::vector<std::string>& Arguments, const TFormatSett
       Asked.Scale = Arguments[Next];
       if (Asked.Scale != "tms" && Asked.Scale != "dss")
         UsageFailure("set: unknown scale " + Quoted(Asked.Scale) + "; the scales are tms and dss");
+    } else if (Option == "--header") {
+      Asked.Header = true;
+    } else if (Option == "--nucleus") {
+      AddGivenNucleus("set", Arguments, Next, Asked.Given);
     } else {
       UsageFailure("set: unknown option " + Quoted(Option));
     }
@@ -171,21 +178,34 @@ SetRequest ParseSet(const std::vector<std::string>& Arguments, const TFormatSett
 }
 
 // The reference: the window's three texts, the settings they are read with, and the
-// data set they reference.
+// dimension of the data set they reference.
 struct Reference {
   DataSet Set;
+  std::size_t Index = 0;  // of the dimension
   std::array<std::string, 3> Fields;
   TFormatSettings FieldSettings;
   double Zero = 0;  // e
+
+  const Dimension& Of() const { return Set.Dimensions[Index]; }
 };
+
+// The dimension of Set that references the others: the direct one when it is 1H, else
+// its only 1H dimension, else (a reference of another nucleus) the direct one.
+std::size_t ReferenceDimension(const DataSet& Set) {
+  const auto IsHydrogen = [](const Dimension& Of) { return Of.Nucleus == "1H"; };
+  if (IsHydrogen(Set.Dimensions.front()) ||
+      std::count_if(Set.Dimensions.begin(), Set.Dimensions.end(), IsHydrogen) != 1)
+    return 0;
+  return static_cast<std::size_t>(std::find_if(Set.Dimensions.begin(), Set.Dimensions.end(), IsHydrogen) -
+                                  Set.Dimensions.begin());
+}
 
 // The shift of water at the temperature asked, or the data set's own, as C of the
 // window: 7.83 - T/96.9, T in kelvin, written with 5 significant digits. Says on Out
 // which temperature and shift it took.
-std::string WaterShift(const SetRequest& Asked, const DataSet& Set, std::ostream& Out,
-                          const TFormatSettings& Settings) {
-  if (Set.Nucleus != "1H")
-    Fail(Set.NucleusWhere + ": --water-at needs a 1H data set, not " + Set.Nucleus);
+std::string WaterShift(const SetRequest& Asked, const DataSet& Set, const Dimension& Of, std::ostream& Out,
+                       const TFormatSettings& Settings) {
+  if (Of.Nucleus != "1H") Fail(Of.NucleusWhere + ": --water-at needs a 1H data set, not " + Of.Nucleus);
   std::string Text;
   TFormatSettings TextSettings = Settings;
   bool Celsius = false;
@@ -215,57 +235,79 @@ std::string WaterShift(const SetRequest& Asked, const DataSet& Set, std::ostream
 }
 
 Reference FindReference(const SetRequest& Asked, std::ostream& Out, const TFormatSettings& Settings) {
-  Reference Found{ReadDataSet(Asked.ReferencePath), {}, kFileSettings, 0};
+  Reference Found{ReadDataSet(Asked.ReferencePath, Asked.Given), 0, {}, kFileSettings, 0};
+  Found.Index = ReferenceDimension(Found.Set);
   if (Asked.Fields) {
     Found.Fields = *Asked.Fields;
     Found.FieldSettings = Settings;
   } else if (Asked.Water) {
-    Found.Fields = {Found.Set.Carrier.Text, "0", WaterShift(Asked, Found.Set, Out, Settings)};
+    Found.Fields = {Found.Of().Carrier.Text, "0", WaterShift(Asked, Found.Set, Found.Of(), Out, Settings)};
   } else {
-    Found.Fields = {Found.Set.Zero.Text, "0", "0"};
+    Found.Fields = {Found.Of().Zero.Text, "0", "0"};
   }
   const std::array<std::string_view, 4> Texts{Found.Fields[0], Found.Fields[1], Found.Fields[2], Found.Fields[0]};
   Found.Zero = ReferenceShift(Texts, Found.FieldSettings).ZeroFrequency;
   return Found;
 }
 
-const XiRatio& RatioOf(const DataSet& Set, const std::string& Scale) {
-  const XiRatio* Row = FindXiRatio(BuiltInXiTable(), Set.Nucleus, Scale);
-  if (Row == nullptr) Fail(Set.NucleusWhere + ": " + Set.Nucleus + " has no ratio on the " + Scale + " scale");
+const XiRatio& RatioOf(const Dimension& Of, const std::string& Scale) {
+  const XiRatio* Row = FindXiRatio(BuiltInXiTable(), Of.Nucleus, Scale);
+  if (Row == nullptr) Fail(Of.NucleusWhere + ": " + Of.Nucleus + " has no ratio on the " + Scale + " scale");
   return *Row;
 }
 
-std::string SetLine(const Reference& From, const DataSet& Set, const std::string& Scale,
-                    const TFormatSettings& Settings) {
-  double Zero = From.Zero;
-  if (Set.Nucleus != From.Set.Nucleus) {
-    const XiRatio& Ratio = RatioOf(Set, Scale);
-    Zero = IndirectReference(Ratio, RatioOf(From.Set, Scale), {From.Fields[0], From.Fields[1], From.Fields[2]},
-                             std::nullopt, From.FieldSettings)
-               .ZeroFrequency;
+// The lines of set for Set: each dimension's new 0 ppm, its nucleus's from the
+// reference directly or through the ratios of the scale, and its carrier's new shift.
+std::string SetLines(const Reference& From, const DataSet& Set, const std::string& Scale,
+                     const TFormatSettings& Settings) {
+  std::string Lines;
+  for (std::size_t Index = 0; Index < Set.Dimensions.size(); ++Index) {
+    const Dimension& Of = Set.Dimensions[Index];
+    // The carrier as a text of the reference's numbers, in their settings.
+    const std::string Carrier = ToUtf8(Localized(FromUtf8(Of.Carrier.Text), From.FieldSettings));
+    const std::array<std::string_view, 3> Fields{From.Fields[0], From.Fields[1], From.Fields[2]};
+    double Zero = From.Zero, Shift = 0;
+    if (Of.Nucleus == From.Of().Nucleus) {
+      Shift = InDimension(Set, Index, [&] {
+        return ReferenceShift({Fields[0], Fields[1], Fields[2], Carrier}, From.FieldSettings).ShiftPpm;
+      });
+    } else {
+      const XiRatio& Ratio = RatioOf(Of, Scale);
+      const XiRatio& Hydrogen = RatioOf(From.Of(), Scale);
+      const IndirectResult Result = InDimension(
+          Set, Index, [&] { return IndirectReference(Ratio, Hydrogen, Fields, Carrier, From.FieldSettings); });
+      Zero = Result.ZeroFrequency;
+      Shift = *Result.ShiftPpm;
+    }
+    Lines += (Index == 0 ? "" : "\n") + Line(Set, Index, Zero, Shift, Set.Format->Referencing(Set, Index, Zero), Settings);
   }
-  return Set.Path + "\t" + std::string(FormatName(Set.Format)) + "\t" + Set.Nucleus + "\t" +
-         ToUtf8(FormatFrequency(Zero, Settings)) + "\t" + ReferencingValue(Set, Zero, false, Settings);
+  return Lines;
 }
 
 int RunShow(const std::vector<std::string>& Arguments, std::ostream& Out, std::ostream& Err,
             const TFormatSettings& Settings) {
   std::size_t Next = 1;
   bool Header = false;
+  GivenNuclei Given;
   for (; Next < Arguments.size() && Arguments[Next].starts_with("--"); ++Next) {
-    if (Arguments[Next] != "--header") UsageFailure("show: unknown option " + Quoted(Arguments[Next]));
-    Header = true;
+    if (Arguments[Next] == "--header") {
+      Header = true;
+    } else if (Arguments[Next] == "--nucleus") {
+      AddGivenNucleus("show", Arguments, Next, Given);
+    } else {
+      UsageFailure("show: unknown option " + Quoted(Arguments[Next]));
+    }
   }
   if (Next == Arguments.size()) UsageFailure("show: needs one PATH or more");
   for (std::size_t I = Next; I < Arguments.size(); ++I) {
     if (Arguments[I].starts_with("--"))
       UsageFailure("show: the option " + Quoted(Arguments[I]) + " stands among the paths; options come first");
   }
-  if (Header) Out << "path\tformat\tnucleus\tcarrier_mhz\tzero_ppm_mhz\tcarrier_ppm\treferencing\n";
+  if (Header) Out << kColumns << '\n';
   int Status = kExitSuccess;
   for (; Next < Arguments.size(); ++Next) {
     const std::string& Path = Arguments[Next];
-    if (ForDataSet(Path, Out, Err, [&] { return ShowLine(ReadDataSet(Path), Settings); }) != kExitSuccess)
+    if (ForDataSet(Path, Out, Err, [&] { return ShowLines(ReadDataSet(Path, Given), Settings); }) != kExitSuccess)
       Status = kExitFailure;
   }
   return Status;
@@ -274,16 +316,16 @@ int RunShow(const std::vector<std::string>& Arguments, std::ostream& Out, std::o
 int RunSet(const std::vector<std::string>& Arguments, std::ostream& Out, std::ostream& Err,
            const TFormatSettings& Settings) {
   const SetRequest Asked = ParseSet(Arguments, Settings);
+  if (Asked.Header) Out << kColumns << '\n';
   std::optional<Reference> From;
   int Status = ForDataSet(Asked.ReferencePath, Out, Err, [&] {
     From = FindReference(Asked, Out, Settings);
-    return SetLine(*From, From->Set, Asked.Scale, Settings);
+    return SetLines(*From, From->Set, Asked.Scale, Settings);
   });
   if (!From) return kExitFailure;
   for (const std::string& Path : Asked.Paths) {
-    if (ForDataSet(Path, Out, Err, [&] { return SetLine(*From, ReadDataSet(Path), Asked.Scale, Settings); }) !=
-        kExitSuccess)
-      Status = kExitFailure;
+    const auto Lines = [&] { return SetLines(*From, ReadDataSet(Path, Asked.Given), Asked.Scale, Settings); };
+    if (ForDataSet(Path, Out, Err, Lines) != kExitSuccess) Status = kExitFailure;
   }
   return Status;
 }

@@ -25,6 +25,7 @@
 // byte-order mark before the first line is skipped.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,19 @@ struct ParameterFile {
 // The bytes of the file at Path; raises EDataSetError "PATH: cannot open: <reason>",
 // "PATH: is not a regular file", "PATH: is larger than 16 MB".
 std::string ReadParameterFile(const std::string& Path);
+
+// The first Count bytes of the file at Path, or all of a shorter one; the failures of
+// ReadParameterFile but the size.
+std::string ReadFileHead(const std::string& Path, std::size_t Count);
+
+// The files of a data set as its reader reaches them: on the disk (DiskFiles), or for
+// the fuzz target in memory.
+struct FileAccess {
+  std::function<std::string(const std::string& Path)> Read;  // the bytes, as ReadParameterFile
+  std::function<bool(const std::string& Path)> Exists;
+};
+
+FileAccess DiskFiles();
 
 // Raises EDataSetError "NAME: line N: not a JCAMP-DX file: ..." when Text does not
 // begin with ##TITLE= or holds a "##" line without "=".

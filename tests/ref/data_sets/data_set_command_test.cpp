@@ -225,12 +225,12 @@ TEST(DataSets, CommaLocaleWritesItsSeparator) {
   if (stat((Locales + "/de_DE.UTF-8").c_str(), &Info) != 0) GTEST_SKIP() << "no compiled de_DE.UTF-8 in " << Locales;
   const std::vector<std::string> Comma{"LC_ALL=de_DE.UTF-8", "LOCPATH=" + Locales};
   const Outcome Shown = RunIn(kSamples, {"show", "bruker_h1"}, Comma);
-  EXPECT_EQ(Shown.Output, "bruker_h1\tBruker\t1H\t600,132820810\t600,129994100\t4,7102\tSR=-5,900\n");
+  EXPECT_EQ(Shown.Output, "bruker_h1\tBruker\t1H\t600,132820810\t600,129994100\t4,7102\tSR=-5.900\n");
   // 600.1299941 * 0.251449530 = 150.902404955..., SR = 4.955 Hz against BF1 150.9024.
   const Outcome Set = RunIn(kSamples, {"set", "bruker_h1", "600,1299941", "0", "0", "--scale", "dss", "bruker_c13"}, Comma);
   EXPECT_EQ(Set.Output,
-            "bruker_h1\tBruker\t1H\t600,129994100\tSR=-5,900\n"
-            "bruker_c13\tBruker\t13C\t150,902404955\tSR=4,955\n");
+            "bruker_h1\tBruker\t1H\t600,129994100\tSR=-5.900\n"
+            "bruker_c13\tBruker\t13C\t150,902404955\tSR=4.955\n");
   EXPECT_EQ(Set.ExitStatus, kExitSuccess);
 }
 
