@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <ostream>
 
@@ -13,6 +14,7 @@
 #include "ref/command_line.h"
 #include "ref/data_sets/data_set.h"
 #include "ref/data_sets/file_numbers.h"
+#include "ref/data_sets/file_rewrite.h"
 #include "ref/referencing.h"
 #include "ref/usage_error.h"
 #include "ref/xi_table.h"
@@ -126,6 +128,7 @@ struct SetRequest {
   std::optional<std::string> Temperature;  // as given: "298.15", "25C"
   std::string Scale;
   bool Header = false;
+  bool Write = false;  // the new referencing into the files of Paths
   GivenNuclei Given;
   std::vector<std::string> Paths;
 };
@@ -159,6 +162,8 @@ SetRequest ParseSet(const std::vector<std::string>& Arguments, const TFormatSett
         UsageFailure("set: unknown scale " + Quoted(Asked.Scale) + "; the scales are tms and dss");
     } else if (Option == "--header") {
       Asked.Header = true;
+    } else if (Option == "--write") {
+      Asked.Write = true;
     } else if (Option == "--nucleus") {
       AddGivenNucleus("set", Arguments, Next, Asked.Given);
     } else {
@@ -174,6 +179,7 @@ SetRequest ParseSet(const std::vector<std::string>& Arguments, const TFormatSett
       UsageFailure("set: the option " + Quoted(Arguments[Next]) + " stands among the paths; options come first");
     Asked.Paths.push_back(Arguments[Next]);
   }
+  if (Asked.Write && Asked.Paths.empty()) UsageFailure("set: --write needs the PATHs to write");
   return Asked;
 }
 
@@ -258,8 +264,9 @@ const XiRatio& RatioOf(const Dimension& Of, const std::string& Scale) {
 
 // The lines of set for Set: each dimension's new 0 ppm, its nucleus's from the
 // reference directly or through the ratios of the scale, and its carrier's new shift.
+// The new 0-ppm frequencies go into Zeros, one per dimension.
 std::string SetLines(const Reference& From, const DataSet& Set, const std::string& Scale,
-                     const TFormatSettings& Settings) {
+                     const TFormatSettings& Settings, std::vector<double>& Zeros) {
   std::string Lines;
   for (std::size_t Index = 0; Index < Set.Dimensions.size(); ++Index) {
     const Dimension& Of = Set.Dimensions[Index];
@@ -280,6 +287,7 @@ std::string SetLines(const Reference& From, const DataSet& Set, const std::strin
       Shift = *Result.ShiftPpm;
     }
     Lines += (Index == 0 ? "" : "\n") + Line(Set, Index, Zero, Shift, Set.Format->Referencing(Set, Index, Zero), Settings);
+    Zeros.push_back(Zero);
   }
   return Lines;
 }
@@ -320,12 +328,35 @@ int RunSet(const std::vector<std::string>& Arguments, std::ostream& Out, std::os
   std::optional<Reference> From;
   int Status = ForDataSet(Asked.ReferencePath, Out, Err, [&] {
     From = FindReference(Asked, Out, Settings);
-    return SetLines(*From, From->Set, Asked.Scale, Settings);
+    std::vector<double> Zeros;
+    return SetLines(*From, From->Set, Asked.Scale, Settings, Zeros);
   });
   if (!From) return kExitFailure;
+  // With --write every file is read and its new content built before any is written.
+  std::vector<FileRewrite> Rewrites;
   for (const std::string& Path : Asked.Paths) {
-    const auto Lines = [&] { return SetLines(*From, ReadDataSet(Path, Asked.Given), Asked.Scale, Settings); };
+    const auto Lines = [&] {
+      const DataSet Set = ReadDataSet(Path, Asked.Given);
+      std::vector<double> Zeros;
+      std::string Printed = SetLines(*From, Set, Asked.Scale, Settings, Zeros);
+      if (Asked.Write) {
+        std::vector<FileRewrite> Files = Set.Format->Rewrites(Set, Zeros);
+        std::move(Files.begin(), Files.end(), std::back_inserter(Rewrites));
+      }
+      return Printed;
+    };
     if (ForDataSet(Path, Out, Err, Lines) != kExitSuccess) Status = kExitFailure;
+  }
+  if (!Asked.Write) return Status;
+  if (Status != kExitSuccess) {
+    Err << kProgram << ": nothing was written: a data set above failed\n";
+    return Status;
+  }
+  try {
+    WriteFileRewrites(Rewrites, Out);
+  } catch (const Exception& Failure) {
+    Err << kProgram << ": " << Failure.what() << '\n';
+    return kExitFailure;
   }
   return Status;
 }

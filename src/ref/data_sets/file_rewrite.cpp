@@ -2,12 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <ostream>
 
-#include "calc/calc.h"
 #include "platform/core/utf8.h"
 #include "platform/files/file_replacement.h"
 #include "ref/data_sets/parameter_file.h"
@@ -16,18 +13,6 @@ namespace lorvanta::ref {
 namespace {
 
 [[noreturn]] void Fail(const std::string& Message) { throw EDataSetError(FromUtf8(Message)); }
-
-// Enough for any double in fixed notation with all the decimals of its exact value:
-// a sign, 309 integer digits or "0.", and 1074 decimals for the smallest subnormal.
-constexpr std::size_t kFixedTextSize = 1400;
-constexpr int kMostDecimals = 1074;
-
-bool ReadsBackAs(std::string_view Text, double Value) {
-  const std::optional<long double> Read = TryParseDecimalUtf8(Text, TFormatSettings{});
-  if (!Read) return false;
-  const auto Back = static_cast<double>(*Read);
-  return Back == Value && std::signbit(Back) == std::signbit(Value);
-}
 
 // "written: a, b; not written: c" for a run stopped at file Failed, or "nothing was
 // written" when no file was written yet.
@@ -59,7 +44,7 @@ std::string Replace(const FileRewrite& Rewrite, FileSystem& System) {
   // Under the replacement's lock no other writer changes the file; one may have done
   // so since it was read, and that change would be lost.
   try {
-    if (ReadParameterFile(Rewrite.Path) != Rewrite.Old) return "changed since it was read";
+    if (ReadWholeFile(Rewrite.Path) != Rewrite.Old) return "changed since it was read";
   } catch (const EDataSetError& Failure) {
     return Failure.what();
   }
@@ -71,7 +56,7 @@ std::string Replace(const FileRewrite& Rewrite, FileSystem& System) {
 }  // namespace
 
 FileRewrite ReadForRewrite(std::string DataSetPath, std::string Path) {
-  std::string Bytes = ReadParameterFile(Path);
+  std::string Bytes = ReadWholeFile(Path);
   return FileRewrite{std::move(DataSetPath), std::move(Path), Bytes, Bytes, {}};
 }
 
@@ -108,25 +93,6 @@ void WriteFileRewrites(const std::vector<FileRewrite>& Files, std::ostream& Out,
           << Change.New << '\n';
     Out.flush();  // what is written is said at once, should the run end here
   }
-}
-
-std::string NumberText(double Value) {
-  if (!std::isfinite(Value)) Fail("a value to write is not a finite number");
-  char Text[kFixedTextSize];
-  std::to_chars_result Written = std::to_chars(Text, Text + sizeof Text, Value, std::chars_format::fixed);
-  std::string_view Shortest(Text, static_cast<std::size_t>(Written.ptr - Text));
-  if (ReadsBackAs(Shortest, Value)) return std::string(Shortest);
-  // The readers round twice, to 64 bits and then to a double, so the shortest text
-  // that rounds correctly to Value may, close to half a unit, read as its neighbour;
-  // more decimals lie closer to Value.
-  const std::size_t Point = Shortest.find('.');
-  const int Decimals = Point == std::string_view::npos ? 0 : static_cast<int>(Shortest.size() - Point - 1);
-  for (int More = Decimals + 1; More <= kMostDecimals; ++More) {
-    Written = std::to_chars(Text, Text + sizeof Text, Value, std::chars_format::fixed, More);
-    const std::string_view Longer(Text, static_cast<std::size_t>(Written.ptr - Text));
-    if (ReadsBackAs(Longer, Value)) return std::string(Longer);
-  }
-  Fail("the value " + std::string(Shortest) + " has no text that reads back as it");
 }
 
 }  // namespace lorvanta::ref

@@ -41,8 +41,8 @@ struct FileRewrite {
   std::vector<KeyChange> Changes;
 };
 
-// The file at Path, read whole for a rewrite that has no change yet (New == Old).
-// Raises EDataSetError as ReadParameterFile does.
+// The file at Path, read whole (ReadWholeFile) for a rewrite that has no change yet
+// (New == Old). Raises EDataSetError as ReadWholeFile does.
 FileRewrite ReadForRewrite(std::string DataSetPath, std::string Path);
 
 // Writes Files as described above through System and prints the output on Out.
@@ -55,12 +55,5 @@ FileRewrite ReadForRewrite(std::string DataSetPath, std::string Path);
 //   "h/pdata/1/proc: changed since it was read; written: ...; not written: ..."
 void WriteFileRewrites(const std::vector<FileRewrite>& Files, std::ostream& Out,
                        FileSystem& System = FileSystem::System());
-
-// The shortest text of Value in fixed notation with "." that the data-set readers
-// read back (ParseDecimal, then stored as a double) as Value itself; a zero keeps its
-// sign. Raises EDataSetError for an infinity or NaN, which no parameter file holds.
-//   600.1299941 -> "600.1299941"   -5.9 -> "-5.9"   4312.5 -> "4312.5"   1e-7 -> "0.0000001"
-//   0.1 + 0.2 -> "0.30000000000000004"   100.0 -> "100"
-std::string NumberText(double Value);
 
 }  // namespace lorvanta::ref

@@ -33,6 +33,7 @@
 #include <string_view>
 
 #include "ref/data_sets/data_set.h"
+#include "ref/data_sets/file_rewrite.h"
 
 namespace lorvanta::ref {
 
@@ -44,9 +45,21 @@ bool IsNmrPipeHeader(std::string_view Head);
 // The spectrum whose header is Header, read from the file named File.
 DataSet NmrPipeDataSet(std::string Path, const std::string& File, std::string_view Header, const GivenNuclei& Given);
 
-// The file of a plane series' first plane: "hnco%03d.ft3" -> "hnco001.ft3"; Path itself
-// when it holds no '%'. Raises "PATH: a plane series names its planes with one %d or
-// %0Nd" for any other '%'.
-std::string FirstPlane(const std::string& Path);
+// The file of plane Number (from 1) of a plane series: "hnco%03d.ft3", 1 -> "hnco001.ft3";
+// Path itself when it holds no '%'. Raises "PATH: a plane series names its planes with
+// one %d or %0Nd" for any other '%'.
+std::string PlaneFile(const std::string& Path, std::size_t Number);
+inline std::string FirstPlane(const std::string& Path) { return PlaneFile(Path, 1); }
+
+// Changing values of a header and no other byte: a value is a float in the file's
+// byte order (FDFLTORDER), and the data after the header are not touched. A value
+// that is the new one already is left as it is, so writing the same referencing again
+// changes no byte.
+//   SetNmrPipeValue(File, 66, "FDF2CAR", 4.773) puts 4.773f into bytes 264..267 and
+//   records {"FDF2CAR", "4.7", "4.773"} (each float's shortest text) in File.Changes.
+// Both raise "FILE: not an NMRPipe file: ..." as NmrPipeDataSet; SetNmrPipeValue raises
+// "FILE: FDF1ORIG: 1e+39 is beyond the range of a 32-bit float".
+float NmrPipeValue(const FileRewrite& File, std::size_t Index);
+void SetNmrPipeValue(FileRewrite& File, std::size_t Index, std::string_view Key, double Value);
 
 }  // namespace lorvanta::ref

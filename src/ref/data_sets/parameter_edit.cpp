@@ -1,16 +1,11 @@
 #include "ref/data_sets/parameter_edit.h"
 
-#include <cmath>
-
-#include "calc/calc.h"
-#include "platform/core/utf8.h"
+#include "ref/data_sets/file_numbers.h"
 #include "ref/data_sets/parameter_file.h"
 #include "ref/referencing.h"
 
 namespace lorvanta::ref {
 namespace {
-
-[[noreturn]] void Fail(const std::string& Message) { throw EDataSetError(FromUtf8(Message)); }
 
 bool IsBlank(char C) { return C == ' ' || C == '\t'; }
 
@@ -41,7 +36,7 @@ Located Checked(const FileRewrite& File, const Parameter& Found, std::string Key
   Located Value{Offset, Found.Value, std::move(Key), {}};
   Value.Where = File.Path + ": line " + std::to_string(Found.Line) + ": " + Value.Key;
   if (File.New.compare(Offset, Found.Value.size(), Found.Value) != 0)
-    Fail(Value.Where + ": " + Quoted(Found.Value) + " is not written as a plain number");
+    FailDataSet(Value.Where + ": " + Quoted(Found.Value) + " is not written as a plain number");
   return Value;
 }
 
@@ -50,7 +45,7 @@ Located LocateJcamp(const FileRewrite& File, std::string_view Label) {
   const ParameterFile Parsed = ParseJcampParameters(File.Path, File.New, {Key});
   const Parameter* Found = Parsed.Find(Key);
   const std::string Shown = "##" + std::string(Label);
-  if (Found == nullptr) Fail(File.Path + ": " + Shown + " is missing");
+  if (Found == nullptr) FailDataSet(File.Path + ": " + Shown + " is missing");
   // The record's line is "##LABEL=" and the value after its blanks.
   const std::size_t Start = LineStart(File.New, Found->Line);
   return Checked(File, *Found, Shown, SkipBlanks(File.New, File.New.find('=', Start) + 1));
@@ -59,31 +54,24 @@ Located LocateJcamp(const FileRewrite& File, std::string_view Label) {
 Located LocateProcpar(const FileRewrite& File, std::string_view Name) {
   const ParameterFile Parsed = ParseProcpar(File.Path, File.New, {Name});
   const Parameter* Found = Parsed.Find(Name);
-  if (Found == nullptr) Fail(File.Path + ": " + std::string(Name) + " is missing");
+  if (Found == nullptr) FailDataSet(File.Path + ": " + std::string(Name) + " is missing");
   // The value line is "COUNT VALUE...", blanks before and between.
   const std::size_t CountStart = SkipBlanks(File.New, LineStart(File.New, Found->Line));
   std::size_t CountEnd = CountStart;
   while (CountEnd < File.New.size() && !IsBlank(File.New[CountEnd])) ++CountEnd;
   const std::string_view Count = std::string_view(File.New).substr(CountStart, CountEnd - CountStart);
   if (Count != "1")
-    Fail(File.Path + ": line " + std::to_string(Found->Line) + ": " + std::string(Name) + ": holds " +
+    FailDataSet(File.Path + ": line " + std::to_string(Found->Line) + ": " + std::string(Name) + ": holds " +
          std::string(Count) + " values; only a single one is written");
   return Checked(File, *Found, std::string(Name), SkipBlanks(File.New, CountEnd));
 }
 
-// The value read as the data-set readers read it: ParseDecimal with ".", stored as a double.
-double NumberOf(const Located& Value) {
-  const std::optional<long double> Read =
-      Value.Text.find('\0') == std::string::npos ? TryParseDecimalUtf8(Value.Text, TFormatSettings{}) : std::nullopt;
-  if (!Read) Fail(Value.Where + ": " + Quoted(Value.Text) + " is not a number");
-  const auto Stored = static_cast<double>(*Read);
-  if (std::isinf(Stored)) Fail(Value.Where + ": " + Quoted(Value.Text) + " is beyond the range of a double");
-  return Stored;
-}
+// The value read as the data-set readers read it.
+double NumberOf(const Located& Value) { return ref::NumberOf(Value.Text, Value.Where, false).Value; }
 
 void Set(FileRewrite& File, const Located& Old, double Value) {
   if (NumberOf(Old) == Value) return;
-  std::string Text = NumberText(Value);
+  std::string Text = ShortestText(Value);
   File.New.replace(Old.Offset, Old.Text.size(), Text);
   File.Changes.push_back({Old.Key, Old.Text, std::move(Text)});
 }

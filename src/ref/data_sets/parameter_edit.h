@@ -2,7 +2,7 @@
 // Changing one number of a parameter file (parameter_file.h) and no other byte: the
 // value's text is replaced where it stands, and the line ends (LF or CR LF), comments,
 // "$$" lines, blanks, key order and everything else stay as they were. The new text is
-// NumberText's (file_rewrite.h), the shortest that reads back as the value. A value
+// ShortestText's (file_numbers.h), the shortest that reads back as the value. A value
 // that reads as the new one already is left as it is, so writing the same referencing
 // again changes no byte.
 //

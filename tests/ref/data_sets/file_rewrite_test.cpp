@@ -1,19 +1,15 @@
 // Writing the files of data sets as one run, on real files: what is printed, the files
 // whole afterwards, every refusal before the first replacement with no byte changed,
 // every failure after it naming what was written, and a kill at each step of the run
-// leaving each file old or new. And the shortest number texts that read back.
+// leaving each file old or new.
 
 #include "ref/data_sets/file_rewrite.h"
 
 #include <gtest/gtest.h>
 
-#include <charconv>
-#include <cmath>
-#include <random>
 #include <set>
 #include <sstream>
 
-#include "calc/calc.h"
 #include "ref/data_sets/parameter_edit.h"
 #include "ref/data_sets/parameter_file.h"
 #include "settings/file_test_support.h"
@@ -324,51 +320,6 @@ TEST_F(Rewrites, KilledAtEachStepLeavesEachFileOldOrNew) {
                                                 {true, false, false, false},
                                                 {true, true, false, false},
                                                 {true, true, false, true}}));
-}
-
-// The number texts read back through the readers' own reading, and are the shortest
-// correctly rounded text wherever that reads back.
-TEST(NumberText, IsTheShortestTextThatReadsBack) {
-  struct Case {
-    double Value;
-    const char* Text;
-  };
-  for (const Case& Each : {Case{600.1299941, "600.1299941"}, Case{-5.9, "-5.9"}, Case{4312.5, "4312.5"},
-                           Case{1e-7, "0.0000001"}, Case{100.0, "100"}, Case{-0.0, "-0"},
-                           // The shortest correctly rounded texts, 1060.83364214705 and
-                           // -46288.55377189715, read as the neighbouring double.
-                           Case{1060.83364214705, "1060.8336421470501"},
-                           Case{-46288.55377189715, "-46288.553771897154"}, Case{0x1p-1074, nullptr},
-                           Case{0x1.fffffffffffffp+1023, nullptr}}) {
-    const std::string Text = NumberText(Each.Value);
-    if (Each.Text != nullptr) {
-      EXPECT_EQ(Text, Each.Text);
-    }
-    const std::optional<long double> Read = TryParseDecimalUtf8(Text, TFormatSettings{});
-    ASSERT_TRUE(Read) << Text;
-    EXPECT_EQ(static_cast<double>(*Read), Each.Value) << Text;
-    EXPECT_EQ(std::signbit(static_cast<double>(*Read)), std::signbit(Each.Value)) << Text;
-  }
-  // Frequencies in MHz, offsets in Hz and ppm, and bit patterns of any kind.
-  std::mt19937_64 Random(20260101);
-  std::uniform_real_distribution<double> Megahertz(1, 1200), Hertz(-1e5, 1e5);
-  std::uniform_int_distribution<std::uint64_t> Bits;
-  for (int Round = 0; Round < 30000; ++Round) {
-    double Value = Round % 3 == 0 ? Megahertz(Random) : Round % 3 == 1 ? Hertz(Random) : std::bit_cast<double>(Bits(Random));
-    if (!std::isfinite(Value)) continue;
-    const std::string Text = NumberText(Value);
-    const std::optional<long double> Read = TryParseDecimalUtf8(Text, TFormatSettings{});
-    ASSERT_TRUE(Read && static_cast<double>(*Read) == Value) << Text;
-    char Shortest[1400];
-    const std::to_chars_result Written = std::to_chars(Shortest, Shortest + sizeof Shortest, Value, std::chars_format::fixed);
-    const std::string Correct(Shortest, Written.ptr);
-    if (Text != Correct) {
-      const std::optional<long double> Misread = TryParseDecimalUtf8(Correct, TFormatSettings{});
-      EXPECT_NE(static_cast<double>(*Misread), Value) << Text << " in place of " << Correct;
-    }
-  }
-  EXPECT_THROW(NumberText(INFINITY), EDataSetError);
-  EXPECT_THROW(NumberText(NAN), EDataSetError);
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 // Changing one number of a parameter file or an NMRPipe header: the whole new text
 // against the one expected byte for byte, the change recorded, the value that is
-// already there left alone, and why a value is not written.
+// already there left alone, and why a value is not written. And the shortest number
+// texts that read back, which the edits write.
 
 #include "ref/data_sets/parameter_edit.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "ref/data_sets/nmrpipe_header_edit.h"
+#include "calc/calc.h"
+#include "ref/data_sets/file_numbers.h"
+#include "ref/data_sets/nmrpipe.h"
 #include "ref/data_sets/parameter_file.h"
 
 namespace lorvanta::ref {
@@ -205,8 +212,9 @@ TEST(NmrPipeEditRefusal, SaysWhyAndChangesNothing) {
   std::string Unmarked = NmrPipeFile(false);
   Unmarked[8] = 0;
   const std::vector<Case> Cases{
-      {NmrPipeFile(false).substr(0, 2047), 1, "set/procs: is not an NMRPipe file: it is shorter than its 2048-byte header"},
-      {Unmarked, 1, "set/procs: is not an NMRPipe file: FDFLTORDER is 2.345 in neither byte order"},
+      {NmrPipeFile(false).substr(0, 2047), 1,
+       "set/procs: not an NMRPipe file: it does not begin with a 2048-byte header whose FDFLTORDER is 2.345"},
+      {Unmarked, 1, "set/procs: not an NMRPipe file: it does not begin with a 2048-byte header whose FDFLTORDER is 2.345"},
       {NmrPipeFile(true), 1e39, "set/procs: FDF2ORIG: 1e+39 is beyond the range of a 32-bit float"}};
   for (const Case& Each : Cases) {
     FileRewrite File = RewriteOf(Each.Bytes);
@@ -219,6 +227,51 @@ TEST(NmrPipeEditRefusal, SaysWhyAndChangesNothing) {
     EXPECT_EQ(File.New, Each.Bytes);
     EXPECT_TRUE(File.Changes.empty());
   }
+}
+
+// The number texts read back through the readers' own reading, and are the shortest
+// correctly rounded text wherever that reads back.
+TEST(ShortestText, IsTheShortestTextThatReadsBack) {
+  struct Case {
+    double Value;
+    const char* Text;
+  };
+  for (const Case& Each : {Case{600.1299941, "600.1299941"}, Case{-5.9, "-5.9"}, Case{4312.5, "4312.5"},
+                           Case{1e-7, "0.0000001"}, Case{100.0, "100"}, Case{-0.0, "-0"},
+                           // The shortest correctly rounded texts, 1060.83364214705 and
+                           // -46288.55377189715, read as the neighbouring double.
+                           Case{1060.83364214705, "1060.8336421470501"},
+                           Case{-46288.55377189715, "-46288.553771897154"}, Case{0x1p-1074, nullptr},
+                           Case{0x1.fffffffffffffp+1023, nullptr}}) {
+    const std::string Text = ShortestText(Each.Value);
+    if (Each.Text != nullptr) {
+      EXPECT_EQ(Text, Each.Text);
+    }
+    const std::optional<long double> Read = TryParseDecimalUtf8(Text, TFormatSettings{});
+    ASSERT_TRUE(Read) << Text;
+    EXPECT_EQ(static_cast<double>(*Read), Each.Value) << Text;
+    EXPECT_EQ(std::signbit(static_cast<double>(*Read)), std::signbit(Each.Value)) << Text;
+  }
+  // Frequencies in MHz, offsets in Hz and ppm, and bit patterns of any kind.
+  std::mt19937_64 Random(20260101);
+  std::uniform_real_distribution<double> Megahertz(1, 1200), Hertz(-1e5, 1e5);
+  std::uniform_int_distribution<std::uint64_t> Bits;
+  for (int Round = 0; Round < 30000; ++Round) {
+    double Value = Round % 3 == 0 ? Megahertz(Random) : Round % 3 == 1 ? Hertz(Random) : std::bit_cast<double>(Bits(Random));
+    if (!std::isfinite(Value)) continue;
+    const std::string Text = ShortestText(Value);
+    const std::optional<long double> Read = TryParseDecimalUtf8(Text, TFormatSettings{});
+    ASSERT_TRUE(Read && static_cast<double>(*Read) == Value) << Text;
+    char Shortest[1400];
+    const std::to_chars_result Written = std::to_chars(Shortest, Shortest + sizeof Shortest, Value, std::chars_format::fixed);
+    const std::string Correct(Shortest, Written.ptr);
+    if (Text != Correct) {
+      const std::optional<long double> Misread = TryParseDecimalUtf8(Correct, TFormatSettings{});
+      EXPECT_NE(static_cast<double>(*Misread), Value) << Text << " in place of " << Correct;
+    }
+  }
+  EXPECT_THROW(ShortestText(INFINITY), EDataSetError);
+  EXPECT_THROW(ShortestText(NAN), EDataSetError);
 }
 
 }  // namespace
