@@ -292,6 +292,22 @@ std::string SetLines(const Reference& From, const DataSet& Set, const std::strin
   return Lines;
 }
 
+// Re-referencing moves a 0 ppm by some ppm, by hundreds where a scale is changed, never
+// by a percent: the fields of two spectrometers differ by more (950 and 1000 MHz by 5 %).
+// A data set whose 0 ppm would move further is from another spectrometer than the
+// reference, and writing that into its files would spoil them.
+constexpr double kLargestMove = 0.01;
+
+void RefuseOtherField(const DataSet& Set, const std::vector<double>& Zeros) {
+  for (std::size_t Index = 0; Index < Zeros.size(); ++Index) {
+    const double Stored = Set.Dimensions[Index].Zero.Value;
+    if (std::fabs(Zeros[Index] - Stored) > kLargestMove * Stored)
+      Fail(DimensionWhere(Set, Index) + ": the new 0 ppm, " + ToUtf8(FormatFrequency(Zeros[Index], kFileSettings)) +
+           " MHz, lies more than 1 % from the stored one, " + ToUtf8(FormatFrequency(Stored, kFileSettings)) +
+           " MHz: the data set is from a spectrometer of another field than the reference");
+  }
+}
+
 int RunShow(const std::vector<std::string>& Arguments, std::ostream& Out, std::ostream& Err,
             const TFormatSettings& Settings) {
   std::size_t Next = 1;
@@ -341,6 +357,7 @@ int RunSet(const std::vector<std::string>& Arguments, std::ostream& Out, std::os
       std::string Printed = SetLines(*From, Set, Asked.Scale, Settings, Zeros);
       if (Asked.Write) {
         std::vector<FileRewrite> Files = Set.Format->Rewrites(Set, Zeros);
+        RefuseOtherField(Set, Zeros);
         std::move(Files.begin(), Files.end(), std::back_inserter(Rewrites));
       }
       return Printed;

@@ -25,14 +25,18 @@ constexpr const char* kAxes[] = {"X", "Y", "Z", "A"};
 // The header's values of one of NMRPipe's dimensions.
 struct Indices {
   int Number;  // F2, F1, F3, F4
-  std::size_t Obs, Sw, Orig, Car, Label;
+  std::size_t Obs, Sw, Orig, Car, Label, Center, QuadFlag;
   char Option;  // of the conversion programs: -xCAR for the direct dimension, -yCAR, ...
 };
 // In the order of acquisition, the direct dimension first.
-constexpr Indices kDimensions[] = {{2, 119, 100, 101, 66, 16, 'x'},
-                                   {1, 218, 229, 249, 67, 18, 'y'},
-                                   {3, 10, 11, 12, 68, 20, 'z'},
-                                   {4, 28, 29, 30, 69, 22, 'a'}};
+constexpr Indices kDimensions[] = {{2, 119, 100, 101, 66, 16, 79, 56, 'x'},
+                                   {1, 218, 229, 249, 67, 18, 80, 55, 'y'},
+                                   {3, 10, 11, 12, 68, 20, 81, 51, 'z'},
+                                   {4, 28, 29, 30, 69, 22, 82, 54, 'a'}};
+// The points along the axes X, Y, Z, A: FDSIZE, FDSPECNUM, FDF3SIZE, FDF4SIZE, which
+// count a complex point of an indirect dimension (QUADFLAG 0) as two.
+constexpr std::size_t kAxisSizes[] = {99, 219, 15, 32};
+constexpr const char* kAxisSizeNames[] = {"FDSIZE", "FDSPECNUM", "FDF3SIZE", "FDF4SIZE"};
 
 // Protein labels that name their atom rather than the nucleus.
 struct Label {
@@ -72,17 +76,24 @@ std::string FloatText(float Value) {
 }
 
 // The CAR and ORIG of dimension Index of Set that put its 0 ppm at NewZero MHz: CAR * OBS
-// is the carrier's distance from 0 ppm in Hz, and ORIG moves with it, so that the
-// points keep their frequencies. In extended precision.
+// is the carrier's distance from 0 ppm in Hz, and ORIG, the frequency of the last of
+// the N points, follows from it as NMRPipe relates them,
+//   ORIG = CAR * OBS - SW * (N - CENTER) / N,
+// so that the axis puts 0 ppm on the new frequency however the stored CAR was rounded
+// to a float, and the same referencing gives the same ORIG again. For a file whose
+// ORIG and CAR agree this moves ORIG by as many Hz as CAR * OBS: the points keep
+// their frequencies. In extended precision.
 std::pair<double, double> NewCarAndOrig(const DataSet& Set, std::size_t Index, double NewZero) {
   const Dimension& Of = Set.Dimensions[Index];
-  const FileNumber& Car = *Of.StoredValue("CAR");
-  const FileNumber& Orig = *Of.StoredValue("ORIG");
   const ScopedCalculationFpEnvironment Environment;
   const std::string Where = DimensionWhere(Set, Index);
   const long double Obs = Of.Carrier.Value;
+  const FileNumber& Size = *Of.StoredValue("POINTS");
+  if (!(Size.Value >= 1)) FailDataSet(Size.Where + ": " + Quoted(Size.Text) + " is no count of points");
+  const long double Points = Size.Value;
   const long double Moved = (Obs - NewZero) * 1000000.0L;
-  return {StoredDouble(Moved / Obs, Where, "CAR"), StoredDouble(Orig.Value + (Moved - Car.Value * Obs), Where, "ORIG")};
+  const long double Last = Of.SpectralWidth->Value * (Points - Of.StoredValue("CENTER")->Value) / Points;
+  return {StoredDouble(Moved / Obs, Where, "CAR"), StoredDouble(Moved - Last, Where, "ORIG")};
 }
 
 // The files of a data set, read for a rewrite: every plane of a series named by its
@@ -238,8 +249,19 @@ DataSet NmrPipeDataSet(std::string Path, const std::string& File, std::string_vi
                   " is no dimension of its own in a spectrum of " + std::to_string(Dimensions));
     AxisOf[Position] = kAxes[Axis];
   }
-  for (std::size_t Position = 0; Position < Dimensions; ++Position)
-    Set.Dimensions.push_back(ReadDimension(Read, kDimensions[Position], AxisOf[Position], Given));
+  for (std::size_t Position = 0; Position < Dimensions; ++Position) {
+    const Indices& Of = kDimensions[Position];
+    Dimension Into = ReadDimension(Read, Of, AxisOf[Position], Given);
+    // Where the carrier lies among the points, for the ORIG a new CAR gives.
+    const std::string Where = File + ": dimension " + AxisOf[Position] + ": ";
+    const auto Axis = static_cast<std::size_t>(
+        std::find(std::begin(kAxes), std::end(kAxes), std::string_view(AxisOf[Position])) - std::begin(kAxes));
+    FileNumber Points = Read.Number(kAxisSizes[Axis], Where + kAxisSizeNames[Axis], false);
+    if (Axis > 0 && Read.Float(Of.QuadFlag) == 0) Points.Value /= 2;
+    Into.Stored.push_back({"CENTER", Read.Number(Of.Center, Where + "FDF" + std::to_string(Of.Number) + "CENTER", false)});
+    Into.Stored.push_back({"POINTS", Points});
+    Set.Dimensions.push_back(std::move(Into));
+  }
   return Set;
 }
 
