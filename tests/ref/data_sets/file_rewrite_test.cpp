@@ -12,6 +12,7 @@
 
 #include "ref/data_sets/parameter_edit.h"
 #include "ref/data_sets/parameter_file.h"
+#include "killing_file_system.h"
 #include "settings/file_test_support.h"
 
 namespace lorvanta::ref {
@@ -25,13 +26,6 @@ const std::string kProcs = "##TITLE= procs\r\n$$ h2d/pdata/1/procs\r\n##$OFFSET=
 const std::string kProc = "##TITLE= proc\n##$OFFSET= 12.3456\n##$SF= 600.13\n##END=\n";
 const std::string kUnchanged = "##TITLE= procs\n##$SF= 150.9024\n";
 const std::string kProcpar = "rfl 1 1 1e+09 -1e+09 0 2 1 0 1 64\n1 4312.5\n0\n";
-
-// The real file system without its flushes, which no power is lost to here and which
-// would make the rounds of the kill test slow; the locks are the real ones.
-class UnflushedFileSystem final : public FileSystem {
- public:
-  int Sync(int) override { return 0; }
-};
 
 // Two data sets, one of them with two files in one folder, a third whose file needs
 // no change, and a fourth in a folder of its own.
@@ -243,45 +237,6 @@ TEST_F(Rewrites, KeepsAChangeMadeSinceTheReading) {
   }
   EXPECT_EQ(Now(), (std::vector<std::string>{New(kProcs), Outside, kUnchanged, kProcpar}));
 }
-
-// The real file system, with the process killed at its Nth call of any kind.
-class KillingFileSystem final : public FileSystem {
- public:
-  explicit KillingFileSystem(int Nth) : nth_(Nth) {}
-  int CreateTemporary(const std::string& Prefix, std::string& Path, int& Fd) override {
-    return Step(), FileSystem::CreateTemporary(Prefix, Path, Fd);
-  }
-  int Open(const std::string& Path, int Flags, mode_t Mode, int& Fd) override {
-    return Step(), FileSystem::Open(Path, Flags, Mode, Fd);
-  }
-  int Lock(int Fd) override { return Step(), FileSystem::Lock(Fd); }
-  int Write(int Fd, const void* Data, std::size_t Size) override { return Step(), FileSystem::Write(Fd, Data, Size); }
-  int Truncate(int Fd) override { return Step(), FileSystem::Truncate(Fd); }
-  int Sync(int) override { return Step(), 0; }
-  int SetMode(int Fd, mode_t Mode) override { return Step(), FileSystem::SetMode(Fd, Mode); }
-  int SetOwner(int Fd, uid_t Owner, gid_t Group) override { return Step(), FileSystem::SetOwner(Fd, Owner, Group); }
-  int Close(int Fd) override { return Step(), FileSystem::Close(Fd); }
-  int Rename(const std::string& From, const std::string& To) override { return Step(), FileSystem::Rename(From, To); }
-  int Remove(const std::string& Path) override { return Step(), FileSystem::Remove(Path); }
-  int Status(const std::string& Path, struct stat& Info) override { return Step(), FileSystem::Status(Path, Info); }
-  int LinkStatus(const std::string& Path, struct stat& Info) override {
-    return Step(), FileSystem::LinkStatus(Path, Info);
-  }
-  int StatusOf(int Fd, struct stat& Info) override { return Step(), FileSystem::StatusOf(Fd, Info); }
-  int ReadLink(const std::string& Path, std::string& Target) override {
-    return Step(), FileSystem::ReadLink(Path, Target);
-  }
-  int ListFolder(const std::string& Path, std::vector<std::string>& Names) override {
-    return Step(), FileSystem::ListFolder(Path, Names);
-  }
-
- private:
-  void Step() {
-    if (++steps_ == nth_) ::raise(SIGKILL);
-  }
-  int nth_;
-  int steps_ = 0;
-};
 
 TEST_F(Rewrites, KilledAtEachStepLeavesEachFileOldOrNew) {
   constexpr int kKilled = 254;  // InChild's status for a child ended by a signal
