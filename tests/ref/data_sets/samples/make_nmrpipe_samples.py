@@ -60,7 +60,7 @@ def write(name, dimensions, order, files=None):
         f.write(data)
 
 
-H1_600 = (2, 600.13, 8000.0, 4.773, "1H")
+H1_600 = (2, 600.13, 8012.9, 4.773, "1H")
 write("nmrpipe_h1.ft1", [H1_600], "<")
 HSQC = [(2, 800.13, 11160.7, 4.7, "HN"), (1, 81.0833, 2433.1, 118.2, "15N")]
 write("nmrpipe_hsqc_le.ft2", HSQC, "<")
