@@ -432,8 +432,8 @@ struct Rfl {
   std::string Suffix, Sw, Rfp;
 };
 struct CarOrig {
-  char Option;  // of the conversion script: -xCAR, -yCAR, -zCAR
-  std::string Car, Orig;  // as the header holds them (the shortest decimals of the floats)
+  char Option;     // of the conversion script: -xCAR, -yCAR, -zCAR
+  std::string Sw;  // Hz; every sample has 16 points, the carrier at the 9th (CENTER)
 };
 
 struct DimensionLine {
@@ -480,8 +480,8 @@ void ExpectDimension(const DimensionLine& Want, const std::string& Line, const s
     const CarOrig& Pipe = std::get<CarOrig>(Want.Model);
     const std::string Car = ValueOf(Referencing, "CAR");
     ExpectWithin(Car, (Carrier - Zero) / Carrier * TenTo(6), mpq_class(1, 2000000) + TenTo(-9));
-    ExpectHz(ValueOf(Referencing, "ORIG"),
-             Decimal(Pipe.Orig) + (Carrier - Zero) * TenTo(6) - Decimal(Pipe.Car) * Carrier);
+    // ORIG = CAR * OBS - SW * (N - CENTER) / N, the frequency of the last point.
+    ExpectHz(ValueOf(Referencing, "ORIG"), (Carrier - Zero) * TenTo(6) - Decimal(Pipe.Sw) * 7 / 16);
     EXPECT_TRUE(Referencing.ends_with(std::string(" -") + Pipe.Option + "CAR " + Car)) << Referencing;
   }
 }
@@ -507,9 +507,9 @@ const std::vector<DimensionLine> kHnca{
     {"bruker_hnca", "Bruker", "F2", "15N", "60.8177753", Sr{"60.8106"}},
     {"bruker_hnca", "Bruker", "F1", "13C", "150.9107019", Sr{"150.9024"}}};
 const std::vector<DimensionLine> kHncoPipe{
-    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "X", "1H", "600.13", CarOrig{'x', "4.773", "-818.2358"}},
-    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "Y", "15N", "60.8106", CarOrig{'y', "117.5", "6293.652"}},
-    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "Z", "13C", "150.9024", CarOrig{'z', "176", "25568.453"}}};
+    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "X", "1H", "600.13", CarOrig{'x', "8417.5"}},
+    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "Y", "15N", "60.8106", CarOrig{'y', "1946.5"}},
+    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "Z", "13C", "150.9024", CarOrig{'z', "2263.7"}}};
 
 std::vector<DimensionLine> Joined(std::initializer_list<std::vector<DimensionLine>> Parts) {
   std::vector<DimensionLine> All;
@@ -518,8 +518,8 @@ std::vector<DimensionLine> Joined(std::initializer_list<std::vector<DimensionLin
 }
 
 std::vector<DimensionLine> HsqcPipe(const std::string& Path) {
-  return {{Path, "NMRPipe", "X", "1H", "800.13", CarOrig{'x', "4.7", "-1122.1952"}},
-          {Path, "NMRPipe", "Y", "15N", "81.0833", CarOrig{'y', "118.2", "8519.564"}}};
+  return {{Path, "NMRPipe", "X", "1H", "800.13", CarOrig{'x', "11160.7"}},
+          {Path, "NMRPipe", "Y", "15N", "81.0833", CarOrig{'y', "2433.1"}}};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -561,7 +561,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"set", "nmrpipe_h1.ft1", "--header", "--scale", "dss", "nmrpipe_hnco%03d.ft3", "bruker_hnca"},
                        "dss",
                        "600.13 4.773",
-                       Joined({{{"nmrpipe_h1.ft1", "NMRPipe", "X", "1H", "600.13", CarOrig{'x', "4.773", "-641.22327"}}},
+                       Joined({{{"nmrpipe_h1.ft1", "NMRPipe", "X", "1H", "600.13", CarOrig{'x', "8012.9"}}},
                                kHncoPipe,
                                kHnca})}),
     [](const ::testing::TestParamInfo<EveryDimension>& Info) { return std::string(Info.param.Name); });
@@ -954,7 +954,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"set_scale", {"set", "bruker_h1", "--scale", "DSS"},
                   "set: unknown scale 'DSS'; the scales are tms and dss"},
         UsageCase{"set_scale_alone", {"set", "bruker_h1", "--scale"}, "set: --scale needs tms or dss"},
-        UsageCase{"set_option", {"set", "bruker_h1", "--write", "bruker_c13"}, "set: unknown option '--write'"},
+        UsageCase{"set_option", {"set", "bruker_h1", "--dry-run", "bruker_c13"}, "set: unknown option '--dry-run'"},
+        UsageCase{"write_nothing", {"set", "bruker_h1", "--write"}, "set: --write needs the PATHs to write"},
         UsageCase{"set_option_after", {"set", "bruker_h1", "bruker_c13", "--scale", "dss"},
                   "set: the option '--scale' stands among the paths; options come first"},
         UsageCase{"nucleus_alone", {"show", "--nucleus"}, "show: --nucleus needs DIM=NUCLEUS, such as Y=15N"},

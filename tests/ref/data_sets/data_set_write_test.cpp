@@ -392,12 +392,11 @@ TEST_P(KilledWrite, LeavesEachFileOldOrNew) {
     }
     Mixed += New > 0 && New < Changed;
   }
-  if (std::string(GetParam()) != "varian_hnco.fid") {
-    EXPECT_GT(Mixed, 0u);
-  }
+  EXPECT_GT(Mixed, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ref, KilledWrite, ::testing::Values("bruker_hnco", "varian_hnco.fid", "nmrpipe_hnco%03d.ft3"),
+// A Varian data set is one file, whose replacement FileReplacement's own tests kill.
+INSTANTIATE_TEST_SUITE_P(Ref, KilledWrite, ::testing::Values("bruker_hnco", "nmrpipe_hnco%03d.ft3"),
                          [](const ::testing::TestParamInfo<const char*>& Info) {
                            return std::string(Info.param).substr(0, std::string(Info.param).find_first_of(".%"));
                          });
