@@ -405,7 +405,8 @@ show   prints one line per data set, separated by tabs: the path, the format,
 set    references data sets from REFERENCE-PATH and prints, for it and each
        PATH, the path, format, nucleus, new frequency of 0 ppm and the value to
        enter: SR=Hz, or for Varian rfl=Hz rfp=Hz with rfp kept and
-       rfl = sw/2 + rfp - (sfrq - reffrq) * 10^6. It writes no file. The
+       rfl = sw/2 + rfp - (sfrq - reffrq) * 10^6. It writes no file but with
+       --write. The
        reference's 0 ppm is e of shift for
          A B C         the numbers given, the window's fields (taken as such
                        when the argument after REFERENCE-PATH is a number);
@@ -417,6 +418,18 @@ set    references data sets from REFERENCE-PATH and prints, for it and each
        A PATH of the reference's nucleus gets e, one of another nucleus what
        xi prints for the same numbers (--scale, tms by default, dss with
        --water-at).
+  --write  then writes it into the files of each PATH, every dimension:
+           Bruker SF and OFFSET (the first point kept) in procs, proc2s,
+           proc3s and proc, proc2, proc3; Varian reffrq and rfl (rfl1,
+           rfl2, ...) in procpar; NMRPipe CAR and ORIG in the header of the
+           file, or of every plane of a series given as name%03d.ft3. JEOL
+           and JCAMP-DX files are never written. Every file is read and
+           checked first: one that cannot be written, or a 0 ppm that would
+           move by more than 1 % (a reference of another field), stops the
+           run before any is written. Then one line per changed value:
+           PATH, file, key, old value, new value; "unchanged" for a file
+           that needs no change. The same command with the old reference
+           undoes it.
 
 A data set that fails gives "PATH <tab> error: " and the message, which names
 the file, the line and the key, also on standard error; the others go on.

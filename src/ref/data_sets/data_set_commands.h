@@ -22,7 +22,15 @@
 //   per PATH: the path, the format, the nucleus, the new frequency of 0 ppm and the value
 //   to enter: "SR=..." (SR = (SF - BF1) * 10^6 Hz), or for Varian
 //   "rfl=... rfp=..." with rfp kept and rfl = sw/2 + rfp - (sfrq - reffrq) * 10^6 Hz.
-//   Hz values are written with 3 decimals. Nothing is written to the files.
+//   Hz values are written with 3 decimals. Nothing is written to the files, unless
+//
+// set ... --write PATH...
+//   Then writes what it printed into the files of each PATH (the format's Rewrites,
+//   ref/data_sets/data_set.h) as one run (WriteFileRewrites, ref/data_sets/file_rewrite.h),
+//   printing a line per changed value after set's lines. A PATH that fails, a format
+//   that is never written, or a dimension whose 0 ppm would move by more than 1 % (a
+//   reference from a spectrometer of another field) stops the run before anything is
+//   written.
 //
 // A data set that fails gives "PATH<tab>error: MESSAGE" on Out and
 // "lorvanta-ref: MESSAGE" on Err, and the others go on; the status is then kExitFailure.
