@@ -2,7 +2,7 @@
 // Writing new referencing into the files of data sets, all of them as one run.
 //
 // The caller reads every file (ReadForRewrite) and edits its New bytes
-// (parameter_edit.h, nmrpipe_header_edit.h), each change recorded as a KeyChange.
+// (parameter_edit.h, nmrpipe.h), each change recorded as a KeyChange.
 // WriteFileRewrites then checks before it writes anything: no file stands twice among
 // the rewrites, and each changed file can be replaced (opened for writing, a temporary
 // file made beside it: FileReplacement's own first steps, abandoned again). A problem
