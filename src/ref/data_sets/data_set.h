@@ -47,7 +47,7 @@ struct DataSet {
   const DataSetFormat* Format = nullptr;  // the reader that read it; never null after reading
   std::string FormatName;                 // as printed: "Bruker", "Varian", "JCAMP-DX", "NMRPipe"
   std::vector<Dimension> Dimensions;      // 1 to 4, the direct one first
-  std::optional<FileNumber> Temperature;  // TE (K), temp (°C)
+  std::optional<FileNumber> Temperature;  // TE (K), temp (°C); NMRPipe keeps none
   bool TemperatureInCelsius = false;
   std::string TemperatureKey;      // the key that holds it, for a message when it is missing
   std::vector<std::string> Files;  // the files it was read from, as named in messages
@@ -60,7 +60,7 @@ class DataSetFormat {
   // The referencing column of show/set for dimension Index of Set: the stored values
   // when NewZero is empty, else the values to enter for a 0 ppm at *NewZero MHz,
   // written with "." whatever the locale: "SR=-5.900", "rfl1=4312.500 rfp1=2351.800",
-// "CAR=4.773000 ORIG=-1127.767 -xCAR 4.773000".
+  // "CAR=4.733833 ORIG=-1095.106 -xCAR 4.733833".
   // Raises EDataSetError when a value is beyond the range of a double.
   virtual std::string Referencing(const DataSet& Set, std::size_t Index, std::optional<double> NewZero) const = 0;
   // The files of Set that keep its referencing, each read whole and given the values

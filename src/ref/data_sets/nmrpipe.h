@@ -15,7 +15,10 @@
 //   CAR    ppm                 66 /  67 /  68 /  69
 //   LABEL  char[8], at the value 16 / 18 / 20 / 22
 // related, with CENTER (79 / 80 / 81 / 82) and the size N, by
-//   CAR * OBS = ORIG + SW * (N - CENTER) / N.
+//   CAR * OBS = ORIG + SW * (N - CENTER) / N,
+// N the points along the dimension's axis X, Y, Z, A (FDSIZE 99, FDSPECNUM 219,
+// FDF3SIZE 15, FDF4SIZE 32), halved for an indirect dimension of complex points
+// (QUADFLAG 0: 56 / 55 / 51 / 54). CENTER and N stand in each dimension's Stored.
 // NMRPipe keeps no absolute carrier frequency; OBS is taken as the carrier, as the
 // conversion programs write it (from Bruker's SFO1, Varian's sfrq or dfrq). Its axis
 // divides by OBS (ppm = Hz / OBS), so 0 ppm lies CAR * OBS Hz below the carrier:
@@ -23,6 +26,11 @@
 // computed in extended precision. A float32 of the header stands for the shortest
 // decimal that reads back to it (600.13 for the float 600.1300048828125), the number
 // the conversion program was given, read as the window reads a field.
+//
+// set --write changes CAR and ORIG of every dimension, ORIG from CAR through the
+// relation, in the file or in every plane of a series named by its pattern: as many
+// as FDFILECOUNT (value 442) of the first says there are; one plane of a series alone
+// is refused.
 //
 // The nucleus comes from LABEL: a nucleus in any usual spelling ("1H", "H1", "13C",
 // "C13", "N15", "31P"), or one of the protein labels H, HN, HA, HB (1H), C, CA, CB, CO,

@@ -1,7 +1,8 @@
 #pragma once
 // The parameter files of spectrometer data sets, read as outside input: a file is read
 // whole into memory up to kMaxParameterFileBytes, and its text is scanned once, line by
-// line, without recursion; a value is looked up by its key afterwards.
+// line, without recursion; a value is looked up by its key afterwards. Of a binary
+// file (an NMRPipe spectrum) only its head is read (ReadFileHead).
 //
 // Two syntaxes:
 // - JCAMP-DX labelled data records, as in Bruker's acqus and procs and in JCAMP-DX

@@ -166,22 +166,22 @@ mpq_class Xi(const std::string& Scale, const std::string& Nucleus) {
 // The multidimensional ones, the direct dimension first:
 //   bruker_hsqc:     F2 as bruker_h1; F1 11317.7 / 150.9024 = 75.000133, SR 0
 //   bruker_hsqc_n15: F2 3752.3 / 800.1300123 = 4.689613, SR = (800.1300123 - 800.13) * 10^6
-//                    = 12.3 Hz; F1 9582.6 / 81.0833043 = 118.182159, SR = 4.3 Hz
+//                    = 12.3 Hz; F1 9578.9 / 81.0764043 = 118.146581, SR = 4.3 Hz
 //   bruker_hnca:     F3 as bruker_h1; F2 (acqu2s) as bruker_n15; F1 (acqu3s) 8301.9 /
 //                    150.9024 = 55.015030
 //   bruker_t1:       a series of delays (vdlist): its F1 is no frequency, F2 as bruker_h1
 //   varian_hsqc:     direct as varian_h1; 1 (ni 128, refsource1 dfrq, dn C13) as varian_c13's
 //                    numbers, rfl1 1075.9, rfp1 0
 // NMRPipe: the carrier is OBS, 0 ppm OBS * (1 - CAR * 10^-6), the shift CAR * OBS / 0 ppm:
-//   nmrpipe_h1.ft1: 600.13 * (1 - 4.773e-6) = 600.12713557951, 2864.42049 / 600.12713557951
-//                   = 4.773023; ORIG the float32 of 4.773 * 600.13 - 8012.9 * 7/16 = -641.22326
-//   nmrpipe_hsqc:   X 800.13 * (1 - 4.7e-6) = 800.126239389, 3760.611 / 800.126239389 = 4.700022;
-//                   Y 81.0833 * (1 - 118.2e-6) = 81.0737159539, 9584.04606 / 81.0737159539
-//                   = 118.213973; the same in both byte orders
-//   nmrpipe_hnco:   X 4.773 ppm as nmrpipe_h1; Y 60.8106 * (1 - 117.5e-6) = 60.8034547545,
-//                   7145.2455 / 60.8034547545 = 117.513807; Z 150.9024 * (1 - 176e-6)
-//                   = 150.875841178, 26558.8224 / 150.875841178 = 176.030981; the pattern
-//                   and a plane alike
+//   nmrpipe_h1.ft1: 600.1328 * (1 - 4.773e-6) = 600.1299355661456, 2864.4338544 /
+//                   600.1299355661456 = 4.773023; ORIG the float32 of 4.773 * 600.1328 -
+//                   8012.9 * 7/16 = -641.2099 (its shortest decimal)
+//   nmrpipe_hsqc:   X 800.1338 * (1 - 4.7e-6) = 800.130039371, 3760.62886 / 800.130039371
+//                   = 4.700022; Y 81.086 * (1 - 118.2e-6) = 81.0764156348, 9584.3652 /
+//                   81.0764156348 = 118.213973; the same in both byte orders
+//   nmrpipe_hnco:   X as nmrpipe_h1; Y 60.8178 * (1 - 117.5e-6) = 60.8106539085, 7146.0915 /
+//                   60.8106539085 = 117.513808; Z 150.929 * (1 - 176e-6) = 150.902436496,
+//                   26563.504 / 150.902436496 = 176.030981; the pattern and a plane alike
 struct ShowCase {
   const char* Name;
   std::vector<std::string> Arguments;
@@ -203,12 +203,12 @@ const std::string kBrukerH1 = "bruker_h1\tBruker\tF1\t1H\t600.132820810\t600.129
 const std::string kColumns =
     "path\tformat\tdimension\tnucleus\tcarrier_mhz\tzero_ppm_mhz\tcarrier_ppm\treferencing\n";
 const std::string kHsqcY =
-    "\tNMRPipe\tX\t1H\t800.130000000\t800.126239389\t4.7000\tCAR=4.700000 ORIG=-1122.195\n"
-    "\tNMRPipe\tY\t15N\t81.0833000000\t81.0737159539\t118.2140\tCAR=118.200000 ORIG=8519.564\n";
+    "\tNMRPipe\tX\t1H\t800.133800000\t800.130039371\t4.7000\tCAR=4.700000 ORIG=-1122.177\n"
+    "\tNMRPipe\tY\t15N\t81.0860000000\t81.0764156348\t118.2140\tCAR=118.200000 ORIG=8519.884\n";
 const std::string kHnco =
-    "\tNMRPipe\tX\t1H\t600.130000000\t600.127135580\t4.7730\tCAR=4.773000 ORIG=-818.236\n"
-    "\tNMRPipe\tY\t15N\t60.8106000000\t60.8034547545\t117.5138\tCAR=117.500000 ORIG=6293.652\n"
-    "\tNMRPipe\tZ\t13C\t150.902400000\t150.875841178\t176.0310\tCAR=176.000000 ORIG=25568.453\n";
+    "\tNMRPipe\tX\t1H\t600.132800000\t600.129935566\t4.7730\tCAR=4.773000 ORIG=-818.222\n"
+    "\tNMRPipe\tY\t15N\t60.8178000000\t60.8106539085\t117.5138\tCAR=117.500000 ORIG=6294.498\n"
+    "\tNMRPipe\tZ\t13C\t150.929000000\t150.902436496\t176.0310\tCAR=176.000000 ORIG=25573.135\n";
 
 // Each line of Lines with Path before it.
 std::string WithPath(const std::string& Path, const std::string& Lines) {
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "bruker_hsqc\tBruker\tF1\t13C\t150.913717700\t150.902400000\t75.0001\tSR=0.000\n"},
         ShowCase{"bruker_2d_15n", {"show", "bruker_hsqc_n15"},
                  "bruker_hsqc_n15\tBruker\tF2\t1H\t800.133764600\t800.130012300\t4.6896\tSR=12.300\n"
-                 "bruker_hsqc_n15\tBruker\tF1\t15N\t81.0928869000\t81.0833043000\t118.1822\tSR=4.300\n"},
+                 "bruker_hsqc_n15\tBruker\tF1\t15N\t81.0859832000\t81.0764043000\t118.1466\tSR=4.300\n"},
         ShowCase{"bruker_3d", {"show", "bruker_hnca/pdata/1"},
                  "bruker_hnca/pdata/1\tBruker\tF3\t1H\t600.132820810\t600.129994100\t4.7102\tSR=-5.900\n"
                  "bruker_hnca/pdata/1\tBruker\tF2\t15N\t60.8177753000\t60.8106000000\t117.9942\tSR=0.000\n"
@@ -255,17 +255,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "rfp=2351.800\n"
                  "varian_hsqc.fid\tVarian\t1\t13C\t125.693524100\t125.684600000\t71.0039\trfl1=1075.900 rfp1=0.000\n"},
         ShowCase{"nmrpipe_1d", {"show", "nmrpipe_h1.ft1"},
-                 "nmrpipe_h1.ft1\tNMRPipe\tX\t1H\t600.130000000\t600.127135580\t4.7730\tCAR=4.773000 "
-                 "ORIG=-641.223\n"},
+                 "nmrpipe_h1.ft1\tNMRPipe\tX\t1H\t600.132800000\t600.129935566\t4.7730\tCAR=4.773000 "
+                 "ORIG=-641.210\n"},
         ShowCase{"nmrpipe_2d_both_byte_orders", {"show", "nmrpipe_hsqc_le.ft2", "nmrpipe_hsqc_be.ft2"},
                  WithPath("nmrpipe_hsqc_le.ft2", kHsqcY) + WithPath("nmrpipe_hsqc_be.ft2", kHsqcY)},
         ShowCase{"nmrpipe_plane_series", {"show", "nmrpipe_hnco%03d.ft3", "nmrpipe_hnco004.ft3"},
                  WithPath("nmrpipe_hnco%03d.ft3", kHnco) + WithPath("nmrpipe_hnco004.ft3", kHnco)},
         ShowCase{"nmrpipe_nucleus_given", {"show", "--nucleus", "Y=2H", "nmrpipe_hsqc_le.ft2"},
-                 "nmrpipe_hsqc_le.ft2\tNMRPipe\tX\t1H\t800.130000000\t800.126239389\t4.7000\tCAR=4.700000 "
-                 "ORIG=-1122.195\n"
-                 "nmrpipe_hsqc_le.ft2\tNMRPipe\tY\t2H\t81.0833000000\t81.0737159539\t118.2140\tCAR=118.200000 "
-                 "ORIG=8519.564\n"}),
+                 "nmrpipe_hsqc_le.ft2\tNMRPipe\tX\t1H\t800.133800000\t800.130039371\t4.7000\tCAR=4.700000 "
+                 "ORIG=-1122.177\n"
+                 "nmrpipe_hsqc_le.ft2\tNMRPipe\tY\t2H\t81.0860000000\t81.0764156348\t118.2140\tCAR=118.200000 "
+                 "ORIG=8519.884\n"}),
     [](const ::testing::TestParamInfo<ShowCase>& Info) { return std::string(Info.param.Name); });
 
 // The files are read with "." whatever the locale; the frequencies printed, and A B C,
@@ -484,9 +484,9 @@ const std::vector<DimensionLine> kHnca{
     {"bruker_hnca", "Bruker", "F2", "15N", "60.8177753", Sr{"60.8106"}},
     {"bruker_hnca", "Bruker", "F1", "13C", "150.9107019", Sr{"150.9024"}}};
 const std::vector<DimensionLine> kHncoPipe{
-    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "X", "1H", "600.13", CarOrig{'x', "8417.5"}},
-    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "Y", "15N", "60.8106", CarOrig{'y', "1946.5"}},
-    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "Z", "13C", "150.9024", CarOrig{'z', "2263.7"}}};
+    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "X", "1H", "600.1328", CarOrig{'x', "8417.5"}},
+    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "Y", "15N", "60.8178", CarOrig{'y', "1946.5"}},
+    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "Z", "13C", "150.929", CarOrig{'z', "2263.7"}}};
 
 std::vector<DimensionLine> Joined(std::initializer_list<std::vector<DimensionLine>> Parts) {
   std::vector<DimensionLine> All;
@@ -495,8 +495,8 @@ std::vector<DimensionLine> Joined(std::initializer_list<std::vector<DimensionLin
 }
 
 std::vector<DimensionLine> HsqcPipe(const std::string& Path) {
-  return {{Path, "NMRPipe", "X", "1H", "800.13", CarOrig{'x', "11160.7"}},
-          {Path, "NMRPipe", "Y", "15N", "81.0833", CarOrig{'y', "2433.1"}}};
+  return {{Path, "NMRPipe", "X", "1H", "800.1338", CarOrig{'x', "11160.7"}},
+          {Path, "NMRPipe", "Y", "15N", "81.086", CarOrig{'y', "2433.1"}}};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -516,7 +516,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "tms",
                        "800.1300123",
                        Joined({{{"bruker_hsqc_n15", "Bruker", "F2", "1H", "800.1337646", Sr{"800.13"}},
-                                {"bruker_hsqc_n15", "Bruker", "F1", "15N", "81.0928869", Sr{"81.0833"}}},
+                                {"bruker_hsqc_n15", "Bruker", "F1", "15N", "81.0859832", Sr{"81.0764"}}},
                                HsqcPipe("nmrpipe_hsqc_le.ft2"),
                                HsqcPipe("nmrpipe_hsqc_be.ft2")})},
         EveryDimension{"varian_2d",
@@ -537,8 +537,8 @@ INSTANTIATE_TEST_SUITE_P(
         EveryDimension{"nmrpipe_reference",
                        {"set", "nmrpipe_h1.ft1", "--header", "--scale", "dss", "nmrpipe_hnco%03d.ft3", "bruker_hnca"},
                        "dss",
-                       "600.13 4.773",
-                       Joined({{{"nmrpipe_h1.ft1", "NMRPipe", "X", "1H", "600.13", CarOrig{'x', "8012.9"}}},
+                       "600.1328 4.773",
+                       Joined({{{"nmrpipe_h1.ft1", "NMRPipe", "X", "1H", "600.1328", CarOrig{'x', "8012.9"}}},
                                kHncoPipe,
                                kHnca})}),
     [](const ::testing::TestParamInfo<EveryDimension>& Info) { return std::string(Info.param.Name); });
@@ -845,7 +845,7 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"nmrpipe_obs", PipeFile(Hsqc().Set(218, 0)), {"show", "x.ft2"}, "", "x.ft2",
                 "x.ft2: dimension Y: FDF1OBS: '0' is not a frequency above 0 MHz"},
         Failure{"nmrpipe_car", PipeFile(Hsqc().Set(66, 2e6f)), {"show", "x.ft2"}, "", "x.ft2",
-                "x.ft2: dimension X: FDF2CAR: '2000000' puts 0 ppm at -800.13 MHz, not above 0"},
+                "x.ft2: dimension X: FDF2CAR: '2000000' puts 0 ppm at -800.1338 MHz, not above 0"},
         Failure{"nmrpipe_nan", PipeFile(Hsqc().Set(100, std::numeric_limits<float>::quiet_NaN())),
                 {"show", "x.ft2"}, "", "x.ft2", "x.ft2: dimension X: FDF2SW: 'nan' is not a number"},
         Failure{"nmrpipe_short", PipeFile(Hsqc().Cut(2047)), {"show", "x.ft2"}, "", "x.ft2",
