@@ -18,7 +18,8 @@ class UnflushedFileSystem final : public FileSystem {
   int Sync(int) override { return 0; }
 };
 
-// The real file system, with the process killed at its Nth call of any kind.
+// The real file system, with the process killed at its Nth call of those that change
+// something (a kill before a query leaves what a kill after the call before it does).
 class KillingFileSystem final : public FileSystem {
  public:
   explicit KillingFileSystem(int Nth) : nth_(Nth) {}
@@ -37,17 +38,6 @@ class KillingFileSystem final : public FileSystem {
   int Close(int Fd) override { return Step(), FileSystem::Close(Fd); }
   int Rename(const std::string& From, const std::string& To) override { return Step(), FileSystem::Rename(From, To); }
   int Remove(const std::string& Path) override { return Step(), FileSystem::Remove(Path); }
-  int Status(const std::string& Path, struct stat& Info) override { return Step(), FileSystem::Status(Path, Info); }
-  int LinkStatus(const std::string& Path, struct stat& Info) override {
-    return Step(), FileSystem::LinkStatus(Path, Info);
-  }
-  int StatusOf(int Fd, struct stat& Info) override { return Step(), FileSystem::StatusOf(Fd, Info); }
-  int ReadLink(const std::string& Path, std::string& Target) override {
-    return Step(), FileSystem::ReadLink(Path, Target);
-  }
-  int ListFolder(const std::string& Path, std::vector<std::string>& Names) override {
-    return Step(), FileSystem::ListFolder(Path, Names);
-  }
 
  private:
   void Step() {
