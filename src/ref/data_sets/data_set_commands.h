@@ -26,10 +26,10 @@
 //   nucleus in place of Ξ(1H). The lines of the reference data set's dimensions, then
 //   those of each PATH, in the columns of show with the new frequency of 0 ppm, the
 //   carrier's shift from it and the value to enter there. Nothing is written to the
-//   files, unless
+//   files but with --write:
 //
 // set ... --write PATH...
-//   Then writes what it printed into the files of each PATH (the format's Rewrites,
+//   Also writes what it printed into the files of each PATH (the format's Rewrites,
 //   ref/data_sets/data_set.h) as one run (WriteFileRewrites, ref/data_sets/file_rewrite.h),
 //   printing a line per changed value after set's lines. A PATH that fails, a format
 //   that is never written, or a dimension whose 0 ppm would move by more than 1 % (a
