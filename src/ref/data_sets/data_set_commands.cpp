@@ -386,69 +386,82 @@ int RunDataSetCommand(const std::vector<std::string>& Arguments, std::ostream& O
   return Arguments.front() == "show" ? RunShow(Arguments, Out, Err, Settings) : RunSet(Arguments, Out, Err, Settings);
 }
 
-std::string DataSetUsageText() {
-  return R"(
-Spectrometer data sets: a PATH is a Bruker experiment folder (acqus and
+std::vector<CommandUsage> DataSetUsages() {
+  const std::string Paths = R"(Spectrometer data sets: a PATH is a Bruker experiment folder (acqus and
 pdata/1/procs, with acqu2s/proc2s and acqu3s/proc3s for 2D and 3D) or
 processing folder (pdata/N), a Varian/Agilent folder holding procpar or the
 procpar file, an NMRPipe spectrum or plane series (hnco%03d.ft3), or a JCAMP-DX
 file (.dx, .jdx); a file is recognised by its content. Their numbers are read
-with '.' whatever the locale; files over 16 MB are refused.
+with '.' whatever the locale; files over 16 MB are refused. A data set that
+fails gives a line of the same columns, its path first and "error: " and the
+message last, which names the file, the line or dimension and the key, also on
+standard error; the others go on.
+)";
+  return {
+      {"show", {"show [--header] [--nucleus DIM=NUCLEUS]... PATH..."}, Paths, R"(show:
+  Prints one line per dimension, the direct one first, separated by tabs: the
+  path, the format, the dimension (Bruker F2 F1, Varian direct 1 2, NMRPipe
+  X Y Z A), the nucleus, the carrier and the frequency of 0 ppm (MHz, 12 digits
+  as --zero writes them), the shift of the carrier (ppm, 4 decimals,
+  (F - e) * 10^6 / e as shift computes it for A = the 0-ppm frequency, B = 0,
+  C = 0), and the referencing as the format keeps it: SR=Hz (Bruker, and
+  JCAMP-DX with ##$BF1: SR = (SF - BF1) * 10^6), rfl=Hz rfp=Hz (Varian; rfl1
+  rfp1, rfl2 rfp2 for the indirect dimensions), CAR=ppm ORIG=Hz (NMRPipe, whose
+  0 ppm is OBS * (1 - CAR * 10^-6) MHz, OBS taken as the carrier), or -. The
+  shift and the referencing are written with '.' whatever the locale, as the
+  spectrometer software reads them. A Bruker dimension that steps a series
+  (TD 1, FnMODE undefined, or a vdlist, vclist, vplist or difflist beside the
+  last one) is left out.
 
-show   prints one line per dimension, the direct one first, separated by tabs:
-       the path, the format, the dimension (Bruker F2 F1, Varian direct 1 2,
-       NMRPipe X Y Z A), the nucleus, the carrier and the frequency of 0 ppm
-       (MHz, 12 digits as --zero writes them), the shift of the carrier (ppm,
-       4 decimals, (F - e) * 10^6 / e as shift computes it for A = the 0-ppm
-       frequency, B = 0, C = 0), and the referencing as the format keeps it:
-       SR=Hz (Bruker, and JCAMP-DX with ##$BF1: SR = (SF - BF1) * 10^6),
-       rfl=Hz rfp=Hz (Varian; rfl1 rfp1, rfl2 rfp2 for the indirect dimensions),
-       CAR=ppm ORIG=Hz (NMRPipe, whose 0 ppm is OBS * (1 - CAR * 10^-6) MHz,
-       OBS taken as the carrier), or -. The shift and the referencing are
-       written with '.' whatever the locale, as the spectrometer software reads
-       them. A Bruker dimension that steps a series (TD 1, FnMODE undefined, or
-       a vdlist, vclist, vplist or difflist beside the last one) is left out.
   --header  first a line naming the columns: path format dimension nucleus
             carrier_mhz zero_ppm_mhz carrier_ppm referencing.
   --nucleus DIM=NUCLEUS  the nucleus of the NMRPipe dimension DIM (X, Y, Z,
             A), for a LABEL that names none or a wrong one; may be repeated.
+)",
+       R"(  $ lorvanta-ref show bruker_h1
+    bruker_h1 Bruker F1 1H 600.132820810 600.129994100 4.7102 SR=-5.900
+)"},
+      {"set",
+       {"set REFERENCE-PATH [A B C] [OPTION]... PATH...", "set REFERENCE-PATH --water-at [T] [OPTION]... PATH..."},
+       Paths, R"(set:
+  References data sets from REFERENCE-PATH and prints, for every dimension of
+  it and of each PATH, the columns of show with the new frequency of 0 ppm,
+  the carrier's new shift and the value to enter: SR=Hz; for Varian rfl=Hz
+  rfp=Hz with rfp kept and rfl = sw/2 + rfp - (sfrq - reffrq) * 10^6 (rfl1,
+  sw1, ... likewise); for NMRPipe CAR = (OBS - e) / OBS * 10^6 ppm, ORIG =
+  CAR * OBS - SW * (N - CENTER) / N, and the conversion script's option
+  (-yCAR ppm). It writes no file but with --write. The reference is the direct
+  dimension of REFERENCE-PATH when it is 1H, else its only 1H dimension; its
+  0 ppm is e of shift for
+    A B C         the numbers given, the window's fields (taken as such when
+                  the argument after REFERENCE-PATH is a number);
+    --water-at T  A = its carrier, B = 0, C = 7.83 - T/96.9 (ppm, DSS scale,
+                  Wishart et al., J. Biomol. NMR 6, 135 (1995)), 5 digits, T in
+                  K or as 25C, else the data set's TE or temp; a first line
+                  gives T and C;
+    neither       A = its stored 0-ppm frequency (SF, reffrq), B = C = 0.
+  A dimension of the reference's nucleus gets e, one of another nucleus what xi
+  prints for the same numbers (--scale, tms by default, dss with --water-at).
 
-set    references data sets from REFERENCE-PATH and prints, for every dimension
-       of it and of each PATH, the columns of show with the new frequency of
-       0 ppm, the carrier's new shift and the value to enter: SR=Hz; for
-       Varian rfl=Hz rfp=Hz with rfp kept and rfl = sw/2 + rfp - (sfrq -
-       reffrq) * 10^6 (rfl1, sw1, ... likewise); for NMRPipe CAR = (OBS - e) /
-       OBS * 10^6 ppm, ORIG = CAR * OBS - SW * (N - CENTER) / N, and the
-       conversion script's option (-yCAR ppm). It writes no file but with
-       --write. The reference is the direct dimension of REFERENCE-PATH when it
-       is 1H, else its only 1H dimension; its 0 ppm is e of shift for
-         A B C         the numbers given, the window's fields (taken as such
-                       when the argument after REFERENCE-PATH is a number);
-         --water-at T  A = its carrier, B = 0, C = 7.83 - T/96.9 (ppm, DSS
-                       scale, Wishart et al., J. Biomol. NMR 6, 135 (1995)),
-                       5 digits, T in K or as 25C, else the data set's TE or
-                       temp; a first line gives T and C;
-         neither       A = its stored 0-ppm frequency (SF, reffrq), B = C = 0.
-       A dimension of the reference's nucleus gets e, one of another nucleus
-       what xi prints for the same numbers (--scale, tms by default, dss with
-       --water-at). --header and --nucleus as for show.
+  --scale tms|dss  the scale of the ratios: tms by default, dss with --water-at.
+  --header  first a line naming the columns, as for show.
+  --nucleus DIM=NUCLEUS  as for show.
   --write  then writes it into the files of each PATH, every dimension:
            Bruker SF and OFFSET (the first point kept) in procs, proc2s,
-           proc3s and proc, proc2, proc3; Varian reffrq and rfl (rfl1,
-           rfl2, ...) in procpar; NMRPipe CAR and ORIG in the header of the
-           file, or of every plane of a series given as name%03d.ft3. JEOL
-           and JCAMP-DX files are never written. Every file is read and
-           checked first: one that cannot be written, or a 0 ppm that would
-           move by more than 1 % (a reference of another field), stops the
-           run before any is written. Then one line per changed value:
-           PATH, file, key, old value, new value; "unchanged" for a file
-           that needs no change. The same command with the old reference
-           undoes it.
-
-A data set that fails gives a line of the same columns, its path first and
-"error: " and the message last, which names the file, the line or dimension
-and the key, also on standard error; the others go on.
-)";
+           proc3s and proc, proc2, proc3; Varian reffrq and rfl (rfl1, rfl2,
+           ...) in procpar; NMRPipe CAR and ORIG in the header of the file, or
+           of every plane of a series given as name%03d.ft3. JEOL and JCAMP-DX
+           files are never written. Every file is read and checked first: one
+           that cannot be written, or a 0 ppm that would move by more than 1 %
+           (a reference of another field), stops the run before any is
+           written. Then one line per changed value: PATH, file, key, old
+           value, new value; "unchanged" for a file that needs no change. The
+           same command with the old reference undoes it.
+)",
+       R"(  $ lorvanta-ref set bruker_h1 --scale dss bruker_c13
+    bruker_h1 Bruker F1 1H 600.132820810 600.129994100 4.7102 SR=-5.900
+    bruker_c13 Bruker F1 13C 150.908737900 150.902404955 41.9672 SR=4.955
+)"}};
 }
 
 }  // namespace lorvanta::ref

@@ -2,12 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ostream>
 
 #include "platform/core/utf8.h"
 #include "platform/files/file_replacement.h"
-#include "ref/data_sets/parameter_file.h"
+#include "ref/data_sets/parameter_file.h"  // EDataSetError
 
 namespace lorvanta::ref {
 namespace {
@@ -43,11 +44,10 @@ std::string Replace(const FileRewrite& Rewrite, FileSystem& System) {
     return std::string("cannot be written: ") + std::strerror(Error);
   // Under the replacement's lock no other writer changes the file; one may have done
   // so since it was read, and that change would be lost.
-  try {
-    if (ReadWholeFile(Rewrite.Path) != Rewrite.Old) return "changed since it was read";
-  } catch (const EDataSetError& Failure) {
-    return Failure.what();
-  }
+  std::string Now;
+  if (const int Error = Replacement.ReadOld(Now); Error != 0)
+    return std::string("cannot be read: ") + std::strerror(Error);
+  if (Now != Rewrite.Old) return "changed since it was read";
   int Error = Replacement.Write(Rewrite.New.data(), Rewrite.New.size());
   if (Error == 0) Error = Replacement.Commit();
   return Error == 0 ? std::string() : std::string("cannot be written: ") + std::strerror(Error);
@@ -56,7 +56,11 @@ std::string Replace(const FileRewrite& Rewrite, FileSystem& System) {
 }  // namespace
 
 FileRewrite ReadForRewrite(std::string DataSetPath, std::string Path) {
-  std::string Bytes = ReadWholeFile(Path);
+  std::string Bytes;
+  // EWOULDBLOCK: read as it stood after a writer held it too long; the replacement
+  // sees under its own lock whether it is still so.
+  if (const int Error = ReadWholeFile(Path, Bytes); Error != 0 && Error != EWOULDBLOCK)
+    Fail(Path + ": cannot read: " + std::strerror(Error));
   return FileRewrite{std::move(DataSetPath), std::move(Path), Bytes, Bytes, {}};
 }
 

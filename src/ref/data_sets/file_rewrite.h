@@ -41,8 +41,9 @@ struct FileRewrite {
   std::vector<KeyChange> Changes;
 };
 
-// The file at Path, read whole (ReadWholeFile) for a rewrite that has no change yet
-// (New == Old). Raises EDataSetError as ReadWholeFile does.
+// The file at Path, read whole as a replacement leaves it (ReadWholeFile of
+// file_replacement.h), for a rewrite that has no change yet (New == Old). Raises
+// EDataSetError "PATH: cannot read: REASON".
 FileRewrite ReadForRewrite(std::string DataSetPath, std::string Path);
 
 // Writes Files as described above through System and prints the output on Out.

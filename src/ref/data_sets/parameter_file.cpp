@@ -191,16 +191,6 @@ std::string ReadFileHead(const std::string& Path, std::size_t Count) {
   return Bytes;
 }
 
-std::string ReadWholeFile(const std::string& Path) {
-  const OpenFile File(Path);
-  // One byte more than its size, to see whether it grew meanwhile.
-  std::string Bytes(File.Size() + 1, '\0');
-  std::size_t Size = 0;
-  while ((Size = File.ReadInto(Bytes, Size)) == Bytes.size()) Bytes.resize(Bytes.size() * 2);
-  Bytes.resize(Size);
-  return Bytes;
-}
-
 FileAccess DiskFiles() {
   return {ReadParameterFile, [](const std::string& Path) {
             std::error_code Error;

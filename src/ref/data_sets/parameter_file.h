@@ -69,10 +69,6 @@ std::string ReadParameterFile(const std::string& Path);
 // ReadParameterFile but the size.
 std::string ReadFileHead(const std::string& Path, std::size_t Count);
 
-// The whole file at Path, whatever its size (a spectrum whose header is rewritten);
-// the failures of ReadParameterFile but the size.
-std::string ReadWholeFile(const std::string& Path);
-
 // The files of a data set as its reader reaches them: on the disk (DiskFiles), or for
 // the fuzz target in memory.
 struct FileAccess {

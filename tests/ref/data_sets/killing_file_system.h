@@ -29,9 +29,13 @@ class KillingFileSystem final : public FileSystem {
   int Open(const std::string& Path, int Flags, mode_t Mode, int& Fd) override {
     return Step(), FileSystem::Open(Path, Flags, Mode, Fd);
   }
-  int Lock(int Fd) override { return Step(), FileSystem::Lock(Fd); }
+  int Lock(int Fd, bool Shared) override { return Step(), FileSystem::Lock(Fd, Shared); }
   int Write(int Fd, const void* Data, std::size_t Size) override { return Step(), FileSystem::Write(Fd, Data, Size); }
-  int Truncate(int Fd) override { return Step(), FileSystem::Truncate(Fd); }
+  int WriteAt(int Fd, const void* Data, std::size_t Size, off_t Offset) override {
+    return Step(), FileSystem::WriteAt(Fd, Data, Size, Offset);
+  }
+  int Reserve(int Fd, off_t Length) override { return Step(), FileSystem::Reserve(Fd, Length); }
+  int Truncate(int Fd, off_t Length) override { return Step(), FileSystem::Truncate(Fd, Length); }
   int Sync(int) override { return Step(), 0; }
   int SetMode(int Fd, mode_t Mode) override { return Step(), FileSystem::SetMode(Fd, Mode); }
   int SetOwner(int Fd, uid_t Owner, gid_t Group) override { return Step(), FileSystem::SetOwner(Fd, Owner, Group); }
