@@ -40,8 +40,8 @@ lorvanta-ref xi |13C 15N 19F 1H 29Si 2H 31P
 lorvanta-ref xi 1|13C 15N 19F 1H
 lorvanta-ref xi --scale dss |13C 15N 19F 1H 31P
 lorvanta-ref xi --scale dss 13C |
-lorvanta-ref show --|--header --help
-lorvanta-ref set --|--help --scale --water-at
+lorvanta-ref show --|--header --help --nucleus
+lorvanta-ref set --|--header --help --nucleus --scale --water-at --write
 lorvanta-ref show bruker_c|bruker_c13
 lorvanta-ref set bruker_h1 --scale dss varian_c|varian_c13.fid
 CASES

@@ -124,7 +124,7 @@ Axis AxisOf(const ParameterFile& File, std::optional<std::size_t> Item) {
 FileNumber Computed(long double Value, const std::string& Where, std::string_view What) {
   const auto Stored = static_cast<double>(Value);
   if (!(Stored > 0) || !std::isfinite(Stored))
-    FailDataSet(Where + ": puts " + std::string(What) + " at " + ShortestText(Stored) + " MHz, not above 0");
+    FailDataSet(Where + ": puts " + std::string(What) + " at " + ValueText(Stored) + " MHz, not above 0");
   return {Stored, ShortestText(Stored), Where};
 }
 

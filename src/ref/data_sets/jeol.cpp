@@ -67,7 +67,7 @@ FileNumber NumberIn(const JeolFile& File, const JeolParameter& Found, int Base) 
   if (Found.UnitScaler != 0)
     FailDataSet(Where + ": its unit scaler is " + std::to_string(Found.UnitScaler) + ", not 0: a scaled value is not read");
   const double Value = Found.InBaseUnit();
-  if (!std::isfinite(Value)) FailDataSet(Where + ": " + ShortestText(Value) + " is not a finite number");
+  if (!std::isfinite(Value)) FailDataSet(Where + ": " + ValueText(Value) + " is not a finite number");
   return {Value, ShortestText(Value), Where};
 }
 
@@ -86,7 +86,7 @@ std::optional<FileNumber> AxisCarrier(const JeolFile& File, std::size_t Index) {
     Shift = Axis.AxisStart + (static_cast<long double>(Axis.Points / 2) - Axis.OffsetStart) * Step;
   }
   const std::string Where = File.Name + ": axis " + std::string(kAxes[Index]) + ": data_axis_start " +
-                            ShortestText(Axis.AxisStart) + " and data_axis_stop " + ShortestText(Axis.AxisStop);
+                            ValueText(Axis.AxisStart) + " and data_axis_stop " + ValueText(Axis.AxisStop);
   const auto Value = static_cast<double>(Shift);
   if (!std::isfinite(Value)) FailDataSet(Where + " give no finite shift at point " + std::to_string(Axis.Points / 2));
   return FileNumber{Value, ShortestText(Value), Where};
@@ -122,7 +122,7 @@ Dimension ReadDimension(const JeolFile& File, std::size_t Index) {
   const auto CarrierValue = static_cast<double>(Carrier);
   if (!(CarrierValue > 0) || !std::isfinite(CarrierValue))
     FailDataSet(Both + ": " + Hertz.Text + " Hz and " + Offset.Text + " ppm put the carrier at " +
-                ShortestText(CarrierValue) + " MHz, not at a finite frequency above 0");
+                ValueText(CarrierValue) + " MHz, not at a finite frequency above 0");
   Read.Carrier = {CarrierValue, ShortestText(CarrierValue), Both};
   Read.Zero = {static_cast<double>(Zero), ShortestText(static_cast<double>(Zero)), Hertz.Where};
 
@@ -134,7 +134,7 @@ Dimension ReadDimension(const JeolFile& File, std::size_t Index) {
     }
     const auto Moved = static_cast<double>(Zero);
     if (!(Moved > 0) || !std::isfinite(Moved))
-      FailDataSet(Axis->Where + " put the carrier at " + Axis->Text + " ppm, and 0 ppm at " + ShortestText(Moved) +
+      FailDataSet(Axis->Where + " put the carrier at " + Axis->Text + " ppm, and 0 ppm at " + ValueText(Moved) +
                   " MHz, not above 0");
     Read.Zero = {Moved, ShortestText(Moved), Axis->Where};
     Read.Stored.emplace_back("axis", *Axis);

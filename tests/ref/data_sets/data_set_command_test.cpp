@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "exact_decimal.h"
 #include "ref/command_line.h"
 #include "run_program.h"
 
@@ -104,30 +105,6 @@ void WriteAll(const Folder& Into, const std::vector<Files>& Sets) {
   for (const Files& Set : Sets) {
     for (const auto& [Name, Text] : Set) Into.Write(Name, Text);
   }
-}
-
-mpq_class TenTo(long P) {
-  mpz_class Power;
-  mpz_ui_pow_ui(Power.get_mpz_t(), 10, static_cast<unsigned long>(P < 0 ? -P : P));
-  return P < 0 ? mpq_class(1, Power) : mpq_class(Power);
-}
-
-// A decimal text ([-]digits[.digits][e[-]digits], "." or ",") as an exact rational.
-mpq_class Decimal(std::string Text) {
-  long Exponent = 0;
-  if (const std::size_t E = Text.find_first_of("eE"); E != std::string::npos) {
-    Exponent = std::stol(Text.substr(E + 1));
-    Text.erase(E);
-  }
-  const bool Negative = Text.starts_with("-");
-  if (Negative) Text.erase(0, 1);
-  if (const std::size_t Point = Text.find_first_of(".,"); Point != std::string::npos) {
-    Exponent -= static_cast<long>(Text.size() - Point - 1);
-    Text.erase(Point, 1);
-  }
-  mpq_class Value = mpq_class(mpz_class(Text, 10)) * TenTo(Exponent);
-  Value.canonicalize();
-  return Negative ? mpq_class(-Value) : Value;
 }
 
 std::vector<std::string> Split(const std::string& Text, char Separator) {
@@ -560,8 +537,8 @@ struct Rfl {
   std::string Suffix, Sw, Rfp;
 };
 struct CarOrig {
-  char Option;  // of the conversion script: -xCAR, -yCAR, -zCAR
-  std::string Car, Orig;  // as the header holds them (the shortest decimals of the floats)
+  char Option;     // of the conversion script: -xCAR, -yCAR, -zCAR
+  std::string Sw;  // Hz; every sample has 16 points, the carrier at the 9th (CENTER)
 };
 
 struct Offset {};
@@ -616,8 +593,8 @@ void ExpectDimension(const DimensionLine& Want, const std::string& Line, const s
     const CarOrig& Pipe = std::get<CarOrig>(Want.Model);
     const std::string Car = ValueOf(Referencing, "CAR");
     ExpectWithin(Car, (Carrier - Zero) / Carrier * TenTo(6), mpq_class(1, 2000000) + TenTo(-9));
-    ExpectHz(ValueOf(Referencing, "ORIG"),
-             Decimal(Pipe.Orig) + (Carrier - Zero) * TenTo(6) - Decimal(Pipe.Car) * Carrier);
+    // ORIG = CAR * OBS - SW * (N - CENTER) / N, the frequency of the last point.
+    ExpectHz(ValueOf(Referencing, "ORIG"), (Carrier - Zero) * TenTo(6) - Decimal(Pipe.Sw) * 7 / 16);
     EXPECT_TRUE(Referencing.ends_with(std::string(" -") + Pipe.Option + "CAR " + Car)) << Referencing;
   }
 }
@@ -643,9 +620,9 @@ const std::vector<DimensionLine> kHnca{
     {"bruker_hnca", "Bruker", "F2", "15N", "60.8177753", Sr{"60.8106"}},
     {"bruker_hnca", "Bruker", "F1", "13C", "150.9107019", Sr{"150.9024"}}};
 const std::vector<DimensionLine> kHncoPipe{
-    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "X", "1H", "600.1328", CarOrig{'x', "4.773", "-818.2224"}},
-    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "Y", "15N", "60.8178", CarOrig{'y', "117.5", "6294.4976"}},
-    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "Z", "13C", "150.929", CarOrig{'z', "176", "25573.135"}}};
+    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "X", "1H", "600.1328", CarOrig{'x', "8417.5"}},
+    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "Y", "15N", "60.8178", CarOrig{'y', "1946.5"}},
+    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "Z", "13C", "150.929", CarOrig{'z', "2263.7"}}};
 
 std::vector<DimensionLine> Joined(std::initializer_list<std::vector<DimensionLine>> Parts) {
   std::vector<DimensionLine> All;
@@ -654,8 +631,8 @@ std::vector<DimensionLine> Joined(std::initializer_list<std::vector<DimensionLin
 }
 
 std::vector<DimensionLine> HsqcPipe(const std::string& Path) {
-  return {{Path, "NMRPipe", "X", "1H", "800.1338", CarOrig{'x', "4.7", "-1122.1774"}},
-          {Path, "NMRPipe", "Y", "15N", "81.086", CarOrig{'y', "118.2", "8519.884"}}};
+  return {{Path, "NMRPipe", "X", "1H", "800.1338", CarOrig{'x', "11160.7"}},
+          {Path, "NMRPipe", "Y", "15N", "81.086", CarOrig{'y', "2433.1"}}};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -709,7 +686,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"set", "nmrpipe_h1.ft1", "--header", "--scale", "dss", "nmrpipe_hnco%03d.ft3", "bruker_hnca"},
                        "dss",
                        "600.1328 4.773",
-                       Joined({{{"nmrpipe_h1.ft1", "NMRPipe", "X", "1H", "600.1328", CarOrig{'x', "4.773", "-641.2099"}}},
+                       Joined({{{"nmrpipe_h1.ft1", "NMRPipe", "X", "1H", "600.1328", CarOrig{'x', "8012.9"}}},
                                kHncoPipe,
                                kHnca})}),
     [](const ::testing::TestParamInfo<EveryDimension>& Info) { return std::string(Info.param.Name); });
@@ -1220,7 +1197,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"set_scale", {"set", "bruker_h1", "--scale", "DSS"},
                   "set: unknown scale 'DSS'; the scales are tms and dss"},
         UsageCase{"set_scale_alone", {"set", "bruker_h1", "--scale"}, "set: --scale needs tms or dss"},
-        UsageCase{"set_option", {"set", "bruker_h1", "--write", "bruker_c13"}, "set: unknown option '--write'"},
+        UsageCase{"set_option", {"set", "bruker_h1", "--dry-run", "bruker_c13"}, "set: unknown option '--dry-run'"},
+        UsageCase{"write_nothing", {"set", "bruker_h1", "--write"}, "set: --write needs the PATHs to write"},
         UsageCase{"set_option_after", {"set", "bruker_h1", "bruker_c13", "--scale", "dss"},
                   "set: the option '--scale' stands among the paths; options come first"},
         UsageCase{"nucleus_alone", {"show", "--nucleus"}, "show: --nucleus needs DIM=NUCLEUS, such as Y=15N"},
