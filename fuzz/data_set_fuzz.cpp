@@ -1,10 +1,12 @@
 // The data-set readers on arbitrary bytes. Input: one byte choosing the format
-// (Bruker, Varian, JCAMP-DX, NMRPipe, by its value modulo 4), then the file's bytes;
-// for Bruker the files acqus, procs, acqu2s, proc2s, acqu3s, proc3s separated by NULs
-// (a file beyond the last is missing), for NMRPipe the header. A reader either gives a
-// data set of 1 to 4 dimensions, each with a named nucleus and frequencies above
-// 0 MHz, or fails with EDataSetError naming the file; anything else (another
-// exception, a read beyond the input under the sanitizers, a hang) is a fault.
+// (Bruker, Varian, JCAMP-DX, NMRPipe, JEOL Delta, by its value modulo 5), then the
+// file's bytes; for Bruker the files acqus, procs, acqu2s, proc2s, acqu3s, proc3s
+// separated by NULs (a file beyond the last is missing), for NMRPipe the header, for
+// JEOL the whole file. A reader either gives a data set of 1 to 4 dimensions, each
+// with a named nucleus and frequencies above 0 MHz, or fails with EDataSetError naming
+// the file; anything else (another exception, a read beyond the input under the
+// sanitizers, a hang) is a fault. Every input is also told by its content, which
+// never fails.
 
 #include <cmath>
 #include <cstdint>
@@ -14,7 +16,9 @@
 
 #include "fuzz_support.h"
 #include "ref/data_sets/bruker.h"
+#include "ref/data_sets/file_content.h"
 #include "ref/data_sets/jcamp.h"
+#include "ref/data_sets/jeol.h"
 #include "ref/data_sets/nmrpipe.h"
 #include "ref/data_sets/varian.h"
 
@@ -44,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   // An exact copy of the bytes, so that a read beyond them is one beyond the heap block.
   const std::string Bytes(reinterpret_cast<const char*>(Data) + 1, Size - 1);
   const std::string_view Text(Bytes);
-  const int Format = Data[0] % 4;
+  const int Format = Data[0] % 5;
+  const std::string_view Head = Text.substr(0, ref::kContentBytes);
+  static_cast<void>(ref::ContentRefusal(ref::RecogniseContent(Head), Head));
   std::string Expected;
   try {
     ref::DataSet Set;
@@ -57,16 +63,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
                                      return Found->second;
                                    },
                                    [](const std::string&) { return false; }};
-      Set = ref::BrukerDataSet("x", "x", "x/pdata/1", Access);
+      Set = ref::BrukerDataSet("x", "x", std::string("x/pdata/1"), Access);
     } else if (Format == 1) {
       Expected = "x/procpar";
       Set = ref::VarianDataSet("x", "x/procpar", Text);
     } else if (Format == 2) {
       Expected = "x.jdx";
       Set = ref::JcampDataSet("x.jdx", Text);
-    } else {
+    } else if (Format == 3) {
       Expected = "x.ft2";
       Set = ref::NmrPipeDataSet("x.ft2", "x.ft2", Text, {});
+    } else {
+      Expected = "x.jdf";
+      Set = ref::JeolDataSet("x.jdf", Text);
     }
     if (Set.Dimensions.empty() || Set.Dimensions.size() > 4 || Set.Format == nullptr)
       fuzz::Fail(kTarget, "a data set of no dimension or more than 4", Data, Size);

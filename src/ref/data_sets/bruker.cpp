@@ -50,10 +50,14 @@ void SetZero(FileRewrite& File, double NewSf) {
   SetJcampNumber(File, kOffset.Compared, NewOffset);
 }
 
+// An experiment never processed has no SF: it is shown as "not processed", and set
+// gives its SR all the same, which needs only BF1.
 class BrukerFormat final : public DataSetFormat {
  public:
+  explicit BrukerFormat(bool Processed) : Processed_(Processed) {}
   std::string Referencing(const DataSet& Set, std::size_t Index, std::optional<double> NewZero) const override {
     const Dimension& Of = Set.Dimensions[Index];
+    if (!NewZero && !Processed_) return "not processed";
     return BrukerSr(Of, NewZero.value_or(Of.Zero.Value), DimensionWhere(Set, Index));
   }
 
@@ -61,6 +65,7 @@ class BrukerFormat final : public DataSetFormat {
   // dimensions (a series dimension's acquNs alone); each procNs and its procN, where
   // there is one, get the dimension's 0 ppm. The acquisition files are never changed.
   std::vector<FileRewrite> Rewrites(const DataSet& Set, const std::vector<double>& Zeros) const override {
+    if (!Processed_) FailDataSet(Set.Path + ": not processed: it has no procs to take the new SF; process it first");
     std::vector<FileRewrite> Files;
     std::size_t Index = 0;
     for (const std::string& Status : Set.Files) {
@@ -76,9 +81,12 @@ class BrukerFormat final : public DataSetFormat {
     }
     return Files;
   }
+
+ private:
+  bool Processed_;
 };
 
-const BrukerFormat kBruker;
+const BrukerFormat kBruker(true), kBrukerUnprocessed(false);
 
 // The parameter file of dimension N (from 1): acqus, acqu2s, acqu3s; procs, proc2s, proc3s.
 std::string NumberedName(const char* Stem, std::size_t N) {
@@ -106,13 +114,15 @@ bool IsSeries(const ParameterFile& Acqu, bool IsLast, const std::string& Experim
   return false;
 }
 
-Dimension ReadDimension(const ParameterFile& Acqu, const ParameterFile& Proc) {
+// A dimension from its acquNs and procNs; without procNs 0 ppm is taken as BF1, where
+// TopSpin starts from.
+Dimension ReadDimension(const ParameterFile& Acqu, const ParameterFile* Proc) {
   Dimension Read;
   ReadNucleus(Read, Acqu, kNuc1);
   Read.Carrier = RequiredNumber(Acqu, kSfo1, true);
   Read.BasicFrequency = RequiredNumber(Acqu, kBf1, true);
   Read.SpectralWidth = OptionalNumber(Acqu, kSwH, false);
-  Read.Zero = RequiredNumber(Proc, kSf, true);
+  Read.Zero = Proc == nullptr ? *Read.BasicFrequency : RequiredNumber(*Proc, kSf, true);
   return Read;
 }
 
@@ -124,11 +134,11 @@ std::string BrukerSr(const Dimension& Of, double Zero, const std::string& Where)
   return "SR=" + HzText(StoredDouble(Difference * 1000000.0L, Where, "SR"));
 }
 
-DataSet BrukerDataSet(std::string Path, const std::string& Experiment, const std::string& Processing,
+DataSet BrukerDataSet(std::string Path, const std::string& Experiment, const std::optional<std::string>& Processing,
                       const FileAccess& Files) {
   DataSet Set;
   Set.Path = std::move(Path);
-  Set.Format = &kBruker;
+  Set.Format = Processing ? &kBruker : &kBrukerUnprocessed;
   Set.FormatName = "Bruker";
   const auto Parsed = [&](const std::string& Name, std::initializer_list<Key> Keys) {
     Set.Files.push_back(Name);
@@ -141,7 +151,9 @@ DataSet BrukerDataSet(std::string Path, const std::string& Experiment, const std
     const ParameterFile Acqu =
         N == 1 ? Acqus : Parsed(JoinedPath(Experiment, NumberedName("acqu", N)), {kNuc1, kBf1, kSfo1, kSwH, kTd, kFnMode});
     if (N > 1 && IsSeries(Acqu, N == Count, Experiment, Files)) continue;
-    Dimension Read = ReadDimension(Acqu, Parsed(JoinedPath(Processing, NumberedName("proc", N)), {kSf}));
+    std::optional<ParameterFile> Proc;
+    if (Processing) Proc = Parsed(JoinedPath(*Processing, NumberedName("proc", N)), {kSf});
+    Dimension Read = ReadDimension(Acqu, Proc ? &*Proc : nullptr);
     Read.Name = "F" + std::to_string(Count - N + 1);
     Set.Dimensions.push_back(std::move(Read));
   }

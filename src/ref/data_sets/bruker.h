@@ -1,6 +1,8 @@
 #pragma once
-// Bruker TopSpin data sets: an experiment folder (acqus, pdata/1/procs) or a
-// processing folder pdata/N (procs, ../../acqus).
+// Bruker TopSpin data sets: an experiment folder (acqus, and pdata/1/procs, else the
+// procs of its lowest-numbered pdata/N, else none) or a processing folder pdata/N
+// (procs, ../../acqus); the file acqus, acqu2s or acqu3s stands for its experiment
+// folder, procs, proc2s or proc3s for its processing folder.
 //
 // ##$PARMODE of acqus says how many dimensions were acquired: 0, 1, 2 for 1D, 2D, 3D
 // (absent: 1D). The direct dimension is read from acqus and procs, the next from
@@ -27,8 +29,10 @@
 
 namespace lorvanta::ref {
 
-// The data set at Path with its acqus in Experiment and its procs in Processing.
-DataSet BrukerDataSet(std::string Path, const std::string& Experiment, const std::string& Processing,
+// The data set at Path with its acqus in Experiment and its procs in Processing, or
+// of an experiment never processed (no Processing): each dimension's 0 ppm is then
+// its BF1, and the referencing column says "not processed".
+DataSet BrukerDataSet(std::string Path, const std::string& Experiment, const std::optional<std::string>& Processing,
                       const FileAccess& Files);
 
 // "SR=..." of a dimension with its BF1, the 0 ppm at Zero MHz: (Zero - BF1) * 10^6 Hz,

@@ -4,8 +4,10 @@
 #include <filesystem>
 
 #include "ref/data_sets/bruker.h"
+#include "ref/data_sets/file_content.h"
 #include "ref/data_sets/file_numbers.h"
 #include "ref/data_sets/jcamp.h"
+#include "ref/data_sets/jeol.h"
 #include "ref/data_sets/nmrpipe.h"
 #include "ref/data_sets/varian.h"
 #include "ref/referencing.h"
@@ -13,41 +15,51 @@
 namespace lorvanta::ref {
 namespace {
 
-// What a file of no known format looks like, for the message that refuses it: its
-// first line when its first bytes are text, else those bytes in hexadecimal.
-std::string LooksLike(std::string_view Head) {
-  if (Head.empty()) return "an empty file";
-  const std::string_view Line = Head.substr(0, Head.find_first_of("\r\n"));
-  const bool Text = std::none_of(Head.begin(), Head.end(), [](char C) {
-    const auto Byte = static_cast<unsigned char>(C);
-    return Byte < 0x20 && C != '\t' && C != '\r' && C != '\n';
-  });
-  if (Text) return "text beginning " + Quoted(Line);
-  std::string Bytes = "binary, beginning with the bytes";
-  for (std::size_t I = 0; I < std::min<std::size_t>(Head.size(), 8); ++I) {
-    constexpr char kHex[] = "0123456789abcdef";
-    const auto Byte = static_cast<unsigned char>(Head[I]);
-    Bytes += {' ', kHex[Byte >> 4], kHex[Byte & 15]};
+// A Bruker experiment's processing: pdata/1, else the lowest-numbered pdata/N that
+// holds procs; nullopt for an experiment never processed.
+std::optional<std::string> ProcessingOf(const std::string& Experiment, const FileAccess& Files) {
+  const std::string First = JoinedPath(Experiment, "pdata/1");
+  if (Files.Exists(JoinedPath(First, "procs"))) return First;
+  std::optional<unsigned long> Lowest;
+  std::error_code Error;
+  for (const auto& Entry : std::filesystem::directory_iterator(JoinedPath(Experiment, "pdata"), Error)) {
+    const std::string Name = Entry.path().filename().string();
+    if (Name.empty() || Name.size() > 9 || Name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const unsigned long Number = std::stoul(Name);
+    if ((!Lowest || Number < *Lowest) && Files.Exists(JoinedPath(Entry.path().string(), "procs"))) Lowest = Number;
   }
-  return Bytes;
+  if (!Lowest) return std::nullopt;
+  return JoinedPath(Experiment, "pdata/" + std::to_string(*Lowest));
 }
 
-// Whether a file's first bytes begin JCAMP-DX labelled data records: "##" after a
-// byte-order mark and blank lines.
-bool BeginsJcamp(std::string_view Head) {
-  if (Head.starts_with("\xEF\xBB\xBF")) Head.remove_prefix(3);
-  const std::size_t First = Head.find_first_not_of(" \t\r\n");
-  return First != std::string_view::npos && Head.substr(First).starts_with("##");
+DataSet BrukerExperiment(const std::string& Path, const std::string& Experiment, const FileAccess& Files) {
+  return BrukerDataSet(Path, Experiment, ProcessingOf(Experiment, Files), Files);
 }
 
+// A file given for its data set: by its name a Bruker or Varian parameter file, else
+// by its content.
 DataSet ReadFile(const std::string& Path, const GivenNuclei& Given, const FileAccess& Files) {
   namespace fs = std::filesystem;
   const std::string File = FirstPlane(Path);
+  const std::string Name = fs::path(File).filename().string();
+  std::string Folder = fs::path(File).parent_path().string();
+  if (Folder.empty()) Folder = ".";
+  if (Name == "procpar") return VarianDataSet(Path, File, Files.Read(File));
+  if (Name == "acqus" || Name == "acqu2s" || Name == "acqu3s") return BrukerExperiment(Path, Folder, Files);
+  if (Name == "procs" || Name == "proc2s" || Name == "proc3s")
+    return BrukerDataSet(Path, JoinedPath(Folder, "../.."), Folder, Files);
   const std::string Head = ReadFileHead(File, kNmrPipeHeaderBytes);
-  if (IsNmrPipeHeader(Head)) return NmrPipeDataSet(Path, File, Head, Given);
-  if (fs::path(File).filename() == "procpar") return VarianDataSet(Path, File, Files.Read(File));
-  if (BeginsJcamp(Head)) return JcampDataSet(Path, Files.Read(File));
-  FailDataSet(File + ": not a data set of a known format: " + LooksLike(Head));
+  const FileContent Content = RecogniseContent(Head);
+  switch (Content) {
+    case FileContent::JeolDelta:
+      return ReadJeolDataSet(Path);
+    case FileContent::NmrPipe:
+      return NmrPipeDataSet(Path, File, Head, Given);
+    case FileContent::JcampDx:
+      return JcampDataSet(Path, Files.Read(File));
+    default:
+      FailDataSet(File + ": " + ContentRefusal(Content, Head));
+  }
 }
 
 }  // namespace
@@ -67,7 +79,7 @@ DataSet ReadDataSet(const std::string& Path, const GivenNuclei& Given) {
   std::error_code Error;
   if (!std::filesystem::is_directory(Path, Error)) return ReadFile(Path, Given, Files);
   const auto Holds = [&](const std::string& Name) { return Files.Exists(JoinedPath(Path, Name)); };
-  if (Holds("acqus")) return BrukerDataSet(Path, Path, JoinedPath(Path, "pdata/1"), Files);
+  if (Holds("acqus")) return BrukerExperiment(Path, Path, Files);
   if (Holds("procs")) return BrukerDataSet(Path, JoinedPath(Path, "../.."), Path, Files);
   if (Holds("procpar")) {
     const std::string Procpar = JoinedPath(Path, "procpar");

@@ -388,26 +388,37 @@ int RunDataSetCommand(const std::vector<std::string>& Arguments, std::ostream& O
 
 std::vector<CommandUsage> DataSetUsages() {
   const std::string Paths = R"(Spectrometer data sets: a PATH is a Bruker experiment folder (acqus and
-pdata/1/procs, with acqu2s/proc2s and acqu3s/proc3s for 2D and 3D) or
-processing folder (pdata/N), a Varian/Agilent folder holding procpar or the
-procpar file, an NMRPipe spectrum or plane series (hnco%03d.ft3), or a JCAMP-DX
-file (.dx, .jdx); a file is recognised by its content. Their numbers are read
-with '.' whatever the locale; files over 16 MB are refused. A data set that
-fails gives a line of the same columns, its path first and "error: " and the
-message last, which names the file, the line or dimension and the key, also on
-standard error; the others go on.
+pdata/1/procs, else its lowest pdata/N, with acqu2s/proc2s and acqu3s/proc3s
+for 2D and 3D; never processed, its acquisition values with 0 ppm at BF1) or
+processing folder (pdata/N), or one of their files (acqus, procs, ...); a
+Varian/Agilent folder holding procpar or the procpar file; an NMRPipe
+spectrum or plane series (hnco%03d.ft3); a JEOL Delta file (.jdf); or a
+JCAMP-DX file (.dx, .jdx), read by the labels of the program that wrote it:
+##$SF (TopSpin), ##$ORIGINAL FORMAT= JEOL (MestReNova, .OBSERVE FREQUENCY
+then 0 ppm), ##$OFFSET, ##$REFERENCEPOINT (VnmrJ), ##.SHIFT REFERENCE, a ppm
+axis. A file is recognised by its content; one of another kind is refused
+saying what it looks like (a ZIP archive, a peak table). Their numbers are
+read with '.' whatever the locale; text files over 16 MB are refused (of
+NMRPipe and JEOL files only the header and parameters are read). A data set
+that fails gives a line of the same columns, its path first and "error: "
+and the message last, which names the file, the line or dimension and the
+key, also on standard error; the others go on.
 )";
   return {
       {"show", {"show [--header] [--nucleus DIM=NUCLEUS]... PATH..."}, Paths, R"(show:
   Prints one line per dimension, the direct one first, separated by tabs: the
   path, the format, the dimension (Bruker F2 F1, Varian direct 1 2, NMRPipe
-  X Y Z A), the nucleus, the carrier and the frequency of 0 ppm (MHz, 12 digits
+  X Y Z A, JEOL X Y, JCAMP-DX F1 or F2), the nucleus, the carrier and the
+  frequency of 0 ppm (MHz, 12 digits
   as --zero writes them), the shift of the carrier (ppm, 4 decimals,
   (F - e) * 10^6 / e as shift computes it for A = the 0-ppm frequency, B = 0,
   C = 0), and the referencing as the format keeps it: SR=Hz (Bruker, and
   JCAMP-DX with ##$BF1: SR = (SF - BF1) * 10^6), rfl=Hz rfp=Hz (Varian; rfl1
   rfp1, rfl2 rfp2 for the indirect dimensions), CAR=ppm ORIG=Hz (NMRPipe, whose
-  0 ppm is OBS * (1 - CAR * 10^-6) MHz, OBS taken as the carrier), or -. The
+  0 ppm is OBS * (1 - CAR * 10^-6) MHz, OBS taken as the carrier), X_OFFSET=ppm
+  (JEOL: the carrier's shift from X_FREQ, the 0 ppm; Y_OFFSET for y; a
+  processed axis moved in Delta gives its own 0 ppm, and says so), "not
+  processed" (Bruker without procs), or -. The
   shift and the referencing are written with '.' whatever the locale, as the
   spectrometer software reads them. A Bruker dimension that steps a series
   (TD 1, FnMODE undefined, or a vdlist, vclist, vplist or difflist beside the
@@ -430,9 +441,10 @@ standard error; the others go on.
   rfp=Hz with rfp kept and rfl = sw/2 + rfp - (sfrq - reffrq) * 10^6 (rfl1,
   sw1, ... likewise); for NMRPipe CAR = (OBS - e) / OBS * 10^6 ppm, ORIG =
   CAR * OBS - SW * (N - CENTER) / N, and the conversion script's option
-  (-yCAR ppm). It writes no file but with --write. The reference is the direct
-  dimension of REFERENCE-PATH when it is 1H, else its only 1H dimension; its
-  0 ppm is e of shift for
+  (-yCAR ppm); for JEOL X_OFFSET = (carrier - e) / e * 10^6 ppm, to enter as
+  the data's X_OFFSET (Y_OFFSET). It writes no file but with --write. The
+  reference is the direct dimension of REFERENCE-PATH when it is 1H, else its
+  only 1H dimension; its 0 ppm is e of shift for
     A B C         the numbers given, the window's fields (taken as such when
                   the argument after REFERENCE-PATH is a number);
     --water-at T  A = its carrier, B = 0, C = 7.83 - T/96.9 (ppm, DSS scale,

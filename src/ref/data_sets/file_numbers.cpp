@@ -97,6 +97,13 @@ void ReadNucleus(Dimension& Into, const ParameterFile& File, const Key& Name) {
   Into.Nucleus = *Nucleus;
 }
 
+std::string UpperCase(std::string_view Text) {
+  std::string Result(Text);
+  for (char& C : Result)
+    if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
+  return Result;
+}
+
 std::string JoinedPath(const std::string& Folder, const std::string& Name) {
   return Folder.ends_with('/') ? Folder + Name : Folder + "/" + Name;
 }
@@ -111,6 +118,12 @@ std::string FixedText(double Value, int Decimals) {
 }
 
 std::string HzText(double Value) { return FixedText(Value, 3); }
+
+std::string ValueText(double Value) {
+  if (std::isnan(Value)) return "nan";
+  if (std::isinf(Value)) return Value > 0 ? "inf" : "-inf";
+  return ShortestText(Value);
+}
 
 std::string ShortestText(double Value) {
   if (!std::isfinite(Value)) FailDataSet("a value to write is not a finite number");

@@ -45,6 +45,10 @@ std::optional<std::string> NucleusName(std::string_view Text);
 // The nucleus of Name into Into; raises "h1/acqus: line 3: ##$NUC1: 'off' is not a nucleus".
 void ReadNucleus(Dimension& Into, const ParameterFile& File, const Key& Name);
 
+// Text with its ASCII letters in upper case, for names compared without regard to
+// case: "Carbon13" -> "CARBON13".
+std::string UpperCase(std::string_view Text);
+
 // Folder/Name with one "/" between them.
 std::string JoinedPath(const std::string& Folder, const std::string& Name);
 
@@ -64,6 +68,9 @@ std::string HzText(double Value);
 //   then to a double, so the shortest correctly rounded text, close to half a unit
 //   from its neighbour, reads as that neighbour; a longer text lies closer.
 std::string ShortestText(double Value);
+
+// A double as a message shows it: ShortestText, or "nan", "inf", "-inf".
+std::string ValueText(double Value);
 
 // Value as a double; raises "WHERE: overflow: NAME is beyond the range of a double".
 double StoredDouble(long double Value, const std::string& Where, std::string_view Name);

@@ -223,8 +223,6 @@ Dimension ReadDimension(const Header& Read, const Indices& Of, const std::string
 
 }  // namespace
 
-bool IsNmrPipeHeader(std::string_view Head) { return BigEndian(Head).has_value(); }
-
 DataSet NmrPipeDataSet(std::string Path, const std::string& File, std::string_view Bytes, const GivenNuclei& Given) {
   const std::optional<bool> Big = BigEndian(Bytes);
   if (!Big)

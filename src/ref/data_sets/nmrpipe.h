@@ -47,9 +47,6 @@ namespace lorvanta::ref {
 
 inline constexpr std::size_t kNmrPipeHeaderBytes = 2048;
 
-// Whether Head, the first bytes of a file, begins an NMRPipe header.
-bool IsNmrPipeHeader(std::string_view Head);
-
 // The spectrum whose header is Header, read from the file named File.
 DataSet NmrPipeDataSet(std::string Path, const std::string& File, std::string_view Header, const GivenNuclei& Given);
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -163,6 +164,10 @@ mpq_class Xi(const std::string& Scale, const std::string& Nucleus) {
 //   varian_c13:  8924.1 / 125.6846 = 71.003926
 //   jcamp_c13:   the Bruker 13C numbers, exported
 //   jcamp_h1:    1800 / 400.13 = 4.498538; no ##$BF1, so no SR (labels in lower case, CR LF)
+//   bruker_c13_unprocessed: bruker_c13's acqus alone, 0 ppm its BF1
+//   bruker_c13_pdata2: its pdata/2 (SF 150.902404955) before pdata/10: 6332.945 / 150.902404955
+//                = 41.967155, SR = 4.955
+//   jcamp/*:     each the export of a sample; the numbers in jcamp/README.md
 // The multidimensional ones, the direct dimension first:
 //   bruker_hsqc:     F2 as bruker_h1; F1 11317.7 / 150.9024 = 75.000133, SR 0
 //   bruker_hsqc_n15: F2 3752.3 / 800.1300123 = 4.689613, SR = (800.1300123 - 800.13) * 10^6
@@ -234,10 +239,33 @@ INSTANTIATE_TEST_SUITE_P(
                  "varian_c13.fid/procpar\tVarian\tdirect\t13C\t125.693524100\t125.684600000\t71.0039\trfl=6158.850 "
                  "rfp=0.000\n"},
         ShowCase{"jcamp", {"show", "jcamp_c13.jdx"},
-                 "jcamp_c13.jdx\tJCAMP-DX\tF1\t13C\t150.908737900\t150.902400000\t42.0000\tSR=0.000\n"},
+                 "jcamp_c13.jdx\tJCAMP-DX (TopSpin)\tF1\t13C\t150.908737900\t150.902400000\t42.0000\tSR=0.000\n"},
         ShowCase{"jcamp_without_bf1", {"show", "jcamp_h1.dx"},
-                 "jcamp_h1.dx\tJCAMP-DX\tF1\t1H\t400.131800000\t400.130000000\t4.4985\t-\n"},
+                 "jcamp_h1.dx\tJCAMP-DX (TopSpin)\tF1\t1H\t400.131800000\t400.130000000\t4.4985\t-\n"},
         ShowCase{"header_and_two", {"show", "--header", "bruker_h1", "bruker_h1"}, kColumns + kBrukerH1 + kBrukerH1},
+        ShowCase{"bruker_acqus_file", {"show", "bruker_h1/acqus"},
+                 "bruker_h1/acqus\tBruker\tF1\t1H\t600.132820810\t600.129994100\t4.7102\tSR=-5.900\n"},
+        ShowCase{"bruker_procs_file", {"show", "bruker_h1/pdata/1/procs"},
+                 "bruker_h1/pdata/1/procs\tBruker\tF1\t1H\t600.132820810\t600.129994100\t4.7102\tSR=-5.900\n"},
+        ShowCase{"bruker_not_processed", {"show", "bruker_c13_unprocessed", "bruker_c13_unprocessed/acqus"},
+                 "bruker_c13_unprocessed\tBruker\tF1\t13C\t150.908737900\t150.902400000\t42.0000\tnot processed\n"
+                 "bruker_c13_unprocessed/acqus\tBruker\tF1\t13C\t150.908737900\t150.902400000\t42.0000\tnot "
+                 "processed\n"},
+        ShowCase{"bruker_lowest_processing", {"show", "bruker_c13_pdata2"},
+                 "bruker_c13_pdata2\tBruker\tF1\t13C\t150.908737900\t150.902404955\t41.9672\tSR=4.955\n"},
+        ShowCase{"jcamp_topspin", {"show", "jcamp/topspin_h1.dx"},
+                 "jcamp/topspin_h1.dx\tJCAMP-DX (TopSpin)\tF1\t1H\t600.132820810\t600.129994100\t4.7102\tSR=-5.900\n"},
+        ShowCase{"jcamp_mestrenova_of_jeol", {"show", "jcamp/mestrenova_jeol_h1.jdx", "jeol/pm032220_1h_spectrum.jdf"},
+                 "jcamp/mestrenova_jeol_h1.jdx\tJCAMP-DX (MestReNova)\tF1\t1H\t399.784197289\t399.782198378\t5.0000\t-\n"
+                 "jeol/pm032220_1h_spectrum.jdf\tJEOL\tX\t1H\t399.784197289\t399.782198378\t5.0000\tX_OFFSET=5.000000\n"},
+        ShowCase{"jcamp_vnmrj", {"show", "jcamp/vnmrj_c13.dx", "varian_c13.fid"},
+                 "jcamp/vnmrj_c13.dx\tJCAMP-DX (VnmrJ)\tF1\t13C\t125.693524100\t125.684600000\t71.0039\t-\n"
+                 "varian_c13.fid\tVarian\tdirect\t13C\t125.693524100\t125.684600000\t71.0039\trfl=6158.850 rfp=0.000\n"},
+        ShowCase{"jcamp_standard_labels", {"show", "jcamp/standard_c13.jdx"},
+                 "jcamp/standard_c13.jdx\tJCAMP-DX\tF1\t13C\t100.622800000\t100.610349405\t123.7506\t-\n"},
+        ShowCase{"jcamp_ntuples", {"show", "jcamp/ntuples_hsqc.jdx"},
+                 "jcamp/ntuples_hsqc.jdx\tJCAMP-DX\tF2\t1H\t600.132820810\t600.130000199\t4.7000\t-; F1 (13C) has no "
+                 "observe frequency\n"},
         ShowCase{"bruker_2d_13c", {"show", "bruker_hsqc"},
                  "bruker_hsqc\tBruker\tF2\t1H\t600.132820810\t600.129994100\t4.7102\tSR=-5.900\n"
                  "bruker_hsqc\tBruker\tF1\t13C\t150.913717700\t150.902400000\t75.0001\tSR=0.000\n"},
@@ -267,6 +295,105 @@ INSTANTIATE_TEST_SUITE_P(
                  "nmrpipe_hsqc_le.ft2\tNMRPipe\tY\t2H\t81.0860000000\t81.0764156348\t118.2140\tCAR=118.200000 "
                  "ORIG=8519.884\n"}),
     [](const ::testing::TestParamInfo<ShowCase>& Info) { return std::string(Info.param.Name); });
+
+// show on the real JEOL files against what another reader, jeolconverter 1.0.4, found
+// in their originals (samples/jeol/README.md): the nucleus X_DOMAIN names, the carrier
+// at X_FREQ (1 + X_OFFSET 10^-6), 0 ppm at X_FREQ, the carrier's shift X_OFFSET.
+struct JeolLine {
+  const char* File;
+  std::size_t Line;  // of the file's output: 0 for X, 1 for Y
+  const char* Dimension;
+  const char* Nucleus;
+  const char* Frequency;  // X_FREQ, Hz, as jeolconverter printed it
+  const char* Offset;     // X_OFFSET, ppm
+};
+
+void PrintTo(const JeolLine& L, std::ostream* Out) { *Out << L.File << " " << L.Dimension; }
+
+class JeolShow : public ::testing::TestWithParam<JeolLine> {};
+
+TEST_P(JeolShow, AgreesWithAnotherReader) {
+  const JeolLine& Case = GetParam();
+  const Outcome Got = RunIn(kSamples + "/jeol", {"show", Case.File});
+  EXPECT_EQ(Got.ExitStatus, kExitSuccess) << Got.Errors;
+  const std::vector<std::string> Lines = Split(Got.Output, '\n');
+  ASSERT_GT(Lines.size(), Case.Line) << Got.Output;
+  const std::vector<std::string> Fields = Split(Lines[Case.Line], '\t');
+  ASSERT_EQ(Fields.size(), 8u) << Lines[Case.Line];
+  EXPECT_EQ(Fields[0] + " " + Fields[1] + " " + Fields[2] + " " + Fields[3],
+            std::string(Case.File) + " JEOL " + Case.Dimension + " " + Case.Nucleus);
+  const mpq_class Zero = Decimal(Case.Frequency) * TenTo(-6), Offset = Decimal(Case.Offset);
+  const mpq_class Carrier = Zero * (1 + Offset * TenTo(-6));
+  ExpectFrequency(Fields[4], Carrier);
+  ExpectFrequency(Fields[5], Zero);
+  ExpectCarrierShift(Fields[6], Carrier, Zero);
+  ExpectWithin(ValueOf(Fields[7], std::string(Case.Dimension) + "_OFFSET"), Offset, mpq_class(1, 2000000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ref, JeolShow,
+    ::testing::Values(JeolLine{"pm032220_1h_fid.jdf", 0, "X", "1H", "399782198.37825", "5"},
+                      JeolLine{"pm032220_1h_spectrum.jdf", 0, "X", "1H", "399782198.37825", "5"},
+                      JeolLine{"pm032220_13c_fid.jdf", 0, "X", "13C", "100525303.3251654", "100"},
+                      JeolLine{"pm032220_hsqc_fid.jdf", 0, "X", "1H", "399782198.37825", "5"},
+                      JeolLine{"pm032220_hsqc_fid.jdf", 1, "Y", "13C", "100525303.3251654", "84.99999999999999"},
+                      JeolLine{"proton_spectrum.jdf", 0, "X", "1H", "399782198.37825", "6"},
+                      JeolLine{"proton_carbon13_hsqc_fid.jdf", 0, "X", "1H", "399782198.37825", "5"},
+                      JeolLine{"proton_carbon13_hsqc_fid.jdf", 1, "Y", "13C", "100525303.3251654", "84.99999999999999"},
+                      JeolLine{"fluorine19_fid.jdf", 0, "X", "19F", "470363508.3723063", "-100"},
+                      JeolLine{"phosphorus31_fid.jdf", 0, "X", "31P", "202357765.76271844", "0"}));
+
+// The header's 8-byte big-endian double at At.
+double HeaderDouble(const std::string& Bytes, std::size_t At) {
+  std::uint64_t Bits = 0;
+  for (std::size_t I = 0; I < 8; ++I) Bits = Bits << 8 | static_cast<unsigned char>(Bytes[At + I]);
+  return std::bit_cast<double>(Bits);
+}
+void PutHeaderDouble(std::string& Bytes, std::size_t At, double Value) {
+  const auto Bits = std::bit_cast<std::uint64_t>(Value);
+  for (std::size_t I = 0; I < 8; ++I) Bytes[At + I] = static_cast<char>(Bits >> (56 - 8 * I));
+}
+
+// A processed JEOL spectrum whose ppm axis was moved by 0.01 ppm: its axis puts the
+// carrier (point 104864/2 = 52432 of the points 3 to 104860) at 5.01 ppm instead of
+// X_OFFSET = 5, so 0 ppm lies at carrier / (1 + 5.01 10^-6); set still gives the carrier's
+// shift from the new 0 ppm.
+TEST(DataSets, JeolMovedAxisGivesItsZero) {
+  std::ifstream In(kSamples + "/jeol/pm032220_1h_spectrum.jdf", std::ios::binary);
+  std::string Bytes{std::istreambuf_iterator<char>(In), {}};
+  const double Start = HeaderDouble(Bytes, 272) + 0.01, Stop = HeaderDouble(Bytes, 336) + 0.01;
+  PutHeaderDouble(Bytes, 272, Start);
+  PutHeaderDouble(Bytes, 336, Stop);
+  const Folder Data;
+  Data.Write("moved.jdf", Bytes);
+  const Outcome Got = RunIn(Data.Path(), {"show", "moved.jdf"});
+  EXPECT_EQ(Got.ExitStatus, kExitSuccess) << Got.Errors;
+  const std::vector<std::string> Fields = Split(Got.Output.substr(0, Got.Output.find('\n')), '\t');
+  ASSERT_EQ(Fields.size(), 8u) << Got.Output;
+  const mpq_class Carrier = Decimal("399.78419728924189125");
+  const mpq_class Centre = mpq_class(Start) + mpq_class(52432 - 3) * (mpq_class(Stop) - mpq_class(Start)) / (104860 - 3);
+  const mpq_class Zero = Carrier / (1 + Centre * TenTo(-6));
+  ExpectFrequency(Fields[4], Carrier);
+  ExpectFrequency(Fields[5], Zero);
+  EXPECT_EQ(Fields[6], "5.0100");
+  EXPECT_EQ(Fields[7], "X_OFFSET=5.000000, axis moved: carrier at 5.010000 ppm");
+}
+
+// Only the header and the parameter section of a JEOL file are read: one far beyond the
+// 16 MB of a parameter file reads as its first bytes do.
+TEST(DataSets, JeolFileOfAnySize) {
+  std::ifstream In(kSamples + "/jeol/pm032220_hsqc_fid.jdf", std::ios::binary);
+  const std::string Bytes{std::istreambuf_iterator<char>(In), {}};
+  const Folder Data;
+  Data.WriteSparse("large.jdf", off_t{40} << 20, Bytes);
+  Data.Write("small.jdf", Bytes);
+  const Outcome Large = RunIn(Data.Path(), {"show", "large.jdf"}), Small = RunIn(Data.Path(), {"show", "small.jdf"});
+  EXPECT_EQ(Large.ExitStatus, kExitSuccess) << Large.Errors;
+  EXPECT_EQ(Split(Large.Output, '\n').size(), 2u);
+  std::string Expected = Small.Output;
+  for (std::size_t At = 0; (At = Expected.find("small.jdf", At)) != std::string::npos;) Expected.replace(At, 9, "large.jdf");
+  EXPECT_EQ(Large.Output, Expected);
+}
 
 // The files are read with "." whatever the locale; the frequencies printed, and A B C,
 // use the locale's separator, and the values for the spectrometer software "." (the
@@ -401,7 +528,8 @@ INSTANTIATE_TEST_SUITE_P(
 //   rflN = swN/2 + rfpN - (frq - v) * 10^6 Hz, rfpN kept            Varian
 //   CAR = (OBS - v) / OBS * 10^6 ppm,
 //   ORIG = ORIG + (OBS - v) * 10^6 - CAR * OBS Hz (the old CAR)     NMRPipe
-// and the carrier's new shift (F - v) / v * 10^6.
+//   X_OFFSET = (F - v) / v * 10^6 ppm (Y_OFFSET, ...)              JEOL
+// and the carrier's new shift (F - v) / v * 10^6; a JCAMP-DX file without BF1 gets "-".
 struct Sr {
   std::string Bf1;
 };
@@ -413,9 +541,12 @@ struct CarOrig {
   std::string Sw;  // Hz; every sample has 16 points, the carrier at the 9th (CENTER)
 };
 
+struct Offset {};
+struct Nothing {};
+
 struct DimensionLine {
   std::string Path, Format, Dimension, Nucleus, Carrier;
-  std::variant<Sr, Rfl, CarOrig> Model;
+  std::variant<Sr, Rfl, CarOrig, Offset, Nothing> Model;
 };
 
 struct EveryDimension {
@@ -453,6 +584,11 @@ void ExpectDimension(const DimensionLine& Want, const std::string& Line, const s
     ExpectHz(ValueOf(Referencing, "rfl" + Varian->Suffix),
              Decimal(Varian->Sw) / 2 + Decimal(Varian->Rfp) - (Carrier - Zero) * TenTo(6));
     ExpectHz(ValueOf(Referencing, "rfp" + Varian->Suffix), Decimal(Varian->Rfp));
+  } else if (std::holds_alternative<Offset>(Want.Model)) {
+    ExpectWithin(ValueOf(Referencing, Want.Dimension + "_OFFSET"), (Carrier - Zero) / Zero * TenTo(6),
+                 mpq_class(1, 2000000) + TenTo(-9));
+  } else if (std::holds_alternative<Nothing>(Want.Model)) {
+    EXPECT_EQ(Referencing, "-");
   } else {
     const CarOrig& Pipe = std::get<CarOrig>(Want.Model);
     const std::string Car = ValueOf(Referencing, "CAR");
@@ -526,6 +662,18 @@ INSTANTIATE_TEST_SUITE_P(
                        {{"varian_hsqc.fid", "Varian", "direct", "1H", "499.8423125", Rfl{"", "8000", "2351.8"}},
                         {"varian_hsqc.fid", "Varian", "1", "13C", "125.6935241", Rfl{"1", "20000", "0"}},
                         {"varian_c13.fid", "Varian", "direct", "13C", "125.6935241", Rfl{"", "30165.9", "0"}}}},
+        EveryDimension{"jeol_reference",
+                       {"set", "jeol/pm032220_1h_fid.jdf", "--scale", "dss", "--header", "jeol/pm032220_hsqc_fid.jdf",
+                        "jcamp/mestrenova_jeol_h1.jdx", "bruker_c13_unprocessed"},
+                       "dss",
+                       "399.78219837825",
+                       {{"jeol/pm032220_1h_fid.jdf", "JEOL", "X", "1H", "399.78419728924189125", Offset{}},
+                        {"jeol/pm032220_hsqc_fid.jdf", "JEOL", "X", "1H", "399.78419728924189125", Offset{}},
+                        {"jeol/pm032220_hsqc_fid.jdf", "JEOL", "Y", "13C", "100.533847975948039057994746966748346",
+                         Offset{}},
+                        {"jcamp/mestrenova_jeol_h1.jdx", "JCAMP-DX (MestReNova)", "F1", "1H", "399.78419728924189125",
+                         Nothing{}},
+                        {"bruker_c13_unprocessed", "Bruker", "F1", "13C", "150.9087379", Sr{"150.9024"}}}},
         EveryDimension{"reference_from_its_only_1h_dimension",
                        {"set", "bruker_hetcor", "--header", "bruker_hsqc"},
                        "tms",
@@ -688,13 +836,27 @@ INSTANTIATE_TEST_SUITE_P(Ref, WaterReference,
                                            Water{"dss_scale_named", {"--scale", "dss"}, "298.1", "4.7536"}),
                          [](const ::testing::TestParamInfo<Water>& Info) { return std::string(Info.param.Name); });
 
-// Varian's temp is in degrees Celsius: 25 -> 298.15 K.
-TEST(DataSets, VarianTemperatureIsCelsius) {
-  const Outcome Got = RunIn(kSamples, {"set", "varian_h1.fid", "--water-at"});
-  EXPECT_EQ(Got.Output.substr(0, Got.Output.find('\n')),
-            std::string("water at 298.15 K: 7.83 - T/96.9 = 4.7531 ppm on the DSS scale ") + kWaterSource);
+// Varian's temp and JEOL's temp_get are in degrees Celsius: 25 -> 298.15 K,
+// 27.6 -> 300.75 K, 7.83 - 300.75/96.9 = 4.726285 -> 4.7263.
+struct CelsiusCase {
+  const char* Path;
+  std::string Line;
+};
+
+void PrintTo(const CelsiusCase& C, std::ostream* Out) { *Out << C.Path; }
+
+class CelsiusTemperature : public ::testing::TestWithParam<CelsiusCase> {};
+
+TEST_P(CelsiusTemperature, IsTakenInKelvin) {
+  const Outcome Got = RunIn(kSamples, {"set", GetParam().Path, "--water-at"});
+  EXPECT_EQ(Got.Output.substr(0, Got.Output.find('\n')), GetParam().Line + " ppm on the DSS scale " + kWaterSource);
   EXPECT_EQ(Got.ExitStatus, kExitSuccess);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ref, CelsiusTemperature,
+                         ::testing::Values(CelsiusCase{"varian_h1.fid", "water at 298.15 K: 7.83 - T/96.9 = 4.7531"},
+                                           CelsiusCase{"jeol/pm032220_1h_fid.jdf",
+                                                       "water at 300.75 K: 7.83 - T/96.9 = 4.7263"}));
 
 // Every failure of a data set: its line on standard output, the message on standard
 // error, status 1.
@@ -729,6 +891,31 @@ Files Plus(Files A, const Files& B) {
   return A;
 }
 
+// A JEOL sample with its record Name changed by Change (the samples are little-endian:
+// the header's param_start at byte 1212, big-endian; the section's high index at its
+// byte 8; 64-byte records from its byte 16, the name at 36, the value at 16, the value
+// type at 32, the unit at 6, the unit scaler at 4).
+std::string JeolWith(const std::string& Sample, const std::string& Name, void (*Change)(char* Record)) {
+  std::ifstream In(kSamples + "/jeol/" + Sample, std::ios::binary);
+  std::string Bytes{std::istreambuf_iterator<char>(In), {}};
+  const auto Byte = [&](std::size_t At) { return std::size_t{static_cast<unsigned char>(Bytes[At])}; };
+  const std::size_t Start = Byte(1212) << 24 | Byte(1213) << 16 | Byte(1214) << 8 | Byte(1215);
+  const std::size_t High = Byte(Start + 8) | Byte(Start + 9) << 8;
+  for (std::size_t Index = 0; Index <= High; ++Index) {
+    char* Record = Bytes.data() + Start + 16 + 64 * Index;
+    std::string Found(Record + 36, 28);
+    Found.erase(Found.find_last_not_of(' ') + 1);
+    if (Found == Name) {
+      Change(Record);
+      return Bytes;
+    }
+  }
+  ADD_FAILURE() << "no " << Name << " in " << Sample;
+  return Bytes;
+}
+
+void PutDouble(char* Value, double Number) { std::memcpy(Value, &Number, 8); }  // little-endian, as the samples
+
 const Files kH1 = Bruker("h", "1H", "400.13", "400.1318", "400.13");
 
 // A Bruker 2D in folder h2d: 1H in acqus, Acqu2s and, unless empty, Proc2s.
@@ -758,8 +945,8 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"missing_key",
                 {{"b/acqus", "##TITLE= a\n##$BF1= 400.13\n##$NUC1= <1H>\n"}, {"b/pdata/1/procs", Procs("400.13")}},
                 {"show", "b"}, "", "b", "b/acqus: ##$SFO1 is missing"},
-        Failure{"missing_procs", {{"b/acqus", Acqus("1H", "400.13", "400.13")}}, {"show", "b"}, "", "b",
-                "b/pdata/1/procs: cannot open: No such file or directory"},
+        Failure{"procs_without_acqus", {{"b/pdata/1/procs", Procs("400.13")}}, {"show", "b/pdata/1/procs"}, "",
+                "b/pdata/1/procs", "b/pdata/1/../../acqus: cannot open: No such file or directory"},
         Failure{"not_a_number", Bruker("b", "1H", "400.13", "400.13", "400,13"), {"show", "b"}, "", "b",
                 "b/pdata/1/procs: line 2: ##$SF: '400,13' is not a number"},
         Failure{"nul_in_number", Bruker("b", "1H", "400.13", std::string("400\0.13", 7), "400.13"), {"show", "b"},
@@ -786,6 +973,83 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"no_known_format_binary", {{"x.ft2", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10)}},
                 {"show", "x.ft2"}, "", "x.ft2",
                 "x.ft2: not a data set of a known format: binary, beginning with the bytes 7f 45 4c 46 02 01 01 00"},
+        Failure{"zip_archive", {{"x.zip", std::string("PK\x03\x04\x14\0\0\0\x08\0", 10)}}, {"show", "x.zip"}, "", "x.zip",
+                "x.zip: looks like a ZIP archive: unpack it first"},
+        Failure{"pdf_document", {{"report.pdf", "%PDF-1.7\n"}}, {"show", "report.pdf"}, "", "report.pdf",
+                "report.pdf: looks like a PDF document, not a data set"},
+        Failure{"jcamp_peak_table",
+                {{"x.jdx", "##TITLE= p\n##DATA CLASS= PEAK TABLE\n##PEAK TABLE= (XY..XY)\n71.5, 100\n##END=\n"}},
+                {"show", "x.jdx"}, "", "x.jdx", "x.jdx: line 3: ##PEAK TABLE= (XY..XY): a peak table, not a spectrum"},
+        Failure{"jcamp_peak_table_class", {{"x.jdx", "##TITLE= p\n##DATA CLASS= PEAK TABLE\n##END=\n"}},
+                {"show", "x.jdx"}, "", "x.jdx", "x.jdx: line 2: ##DATA CLASS= PEAK TABLE: a peak table, not a spectrum"},
+        Failure{"jcamp_assignments", {{"x.jdx", "##TITLE= a\n##PEAK ASSIGNMENTS= (XYA)\n(71.5, 100, <1>)\n"}},
+                {"show", "x.jdx"}, "", "x.jdx",
+                "x.jdx: line 2: ##PEAK ASSIGNMENTS= (XYA): peak assignments, not a spectrum"},
+        Failure{"jcamp_relaxation_series",
+                {{"x.jdx", "##TITLE= t1\n##DATA TYPE= NMR RELAXATION\n##DATA CLASS= XYPOINTS\n##XUNITS= SECONDS\n"}},
+                {"show", "x.jdx"}, "", "x.jdx", "x.jdx: line 3: ##DATA CLASS= XYPOINTS: points over SECONDS, not a spectrum"},
+        Failure{"jcamp_infrared", {{"x.jdx", "##TITLE= ir\n##DATA TYPE= INFRARED SPECTRUM\n"}}, {"show", "x.jdx"}, "",
+                "x.jdx", "x.jdx: line 2: ##DATA TYPE= INFRARED SPECTRUM: data of another kind than NMR"},
+        Failure{"jcamp_link", {{"x.jdx", "##TITLE= l\n##DATA TYPE= LINK\n##BLOCKS= 2\n"}}, {"show", "x.jdx"}, "",
+                "x.jdx", "x.jdx: line 2: ##DATA TYPE= LINK: blocks linked in one file; export the spectrum on its own"},
+        Failure{"jcamp_shift_reference_point",
+                {{"x.jdx", "##TITLE= s\n##.OBSERVE FREQUENCY= 100.6\n##.OBSERVE NUCLEUS= ^13C\n"
+                           "##.SHIFT REFERENCE= (INTERNAL, TMS, 20, 0.0)\n##XUNITS= HZ\n##FIRSTX= 100\n##LASTX= 0\n"
+                           "##NPOINTS= 16\n"}},
+                {"show", "x.jdx"}, "", "x.jdx",
+                "x.jdx: line 4: ##.SHIFT REFERENCE: the point '20' is not one of the points 1 to 16"},
+        Failure{"jcamp_shift_reference_fields",
+                {{"x.jdx", "##TITLE= s\n##.OBSERVE FREQUENCY= 100.6\n##.OBSERVE NUCLEUS= ^13C\n"
+                           "##.SHIFT REFERENCE= (INTERNAL, TMS)\n"}},
+                {"show", "x.jdx"}, "", "x.jdx",
+                "x.jdx: line 4: ##.SHIFT REFERENCE: '(INTERNAL, TMS)' is not (INTERNAL or EXTERNAL, compound, point, shift)"},
+        Failure{"jcamp_reference_point_without_axis",
+                {{"x.dx", "##TITLE= v\n##.OBSERVE FREQUENCY= 125.69\n##.OBSERVE NUCLEUS= ^13C\n##$REFERENCEPOINT= 4273\n"}},
+                {"show", "x.dx"}, "", "x.dx", "x.dx: ##XUNITS is missing"},
+        Failure{"jcamp_axis_of_time",
+                {{"x.dx", "##TITLE= m\n##$ORIGINAL FORMAT= JEOL Delta\n##.OBSERVE FREQUENCY= 399.78\n"
+                          "##.OBSERVE NUCLEUS= ^1H\n##XUNITS= SECONDS\n"}},
+                {"show", "x.dx"}, "", "x.dx", "x.dx: line 5: ##XUNITS: 'SECONDS' is not HZ or PPM"},
+        Failure{"jcamp_one_point",
+                {{"x.dx", "##TITLE= m\n##.OBSERVE FREQUENCY= 399.78\n##.OBSERVE NUCLEUS= ^1H\n##XUNITS= PPM\n"
+                          "##FIRSTX= 5\n##LASTX= 5\n##NPOINTS= 1\n"}},
+                {"show", "x.dx"}, "", "x.dx", "x.dx: line 7: ##NPOINTS: '1' is not a count of points from 2 up"},
+        Failure{"jcamp_ntuples_without_nuclei",
+                {{"x.jdx", "##TITLE= n\n##DATA CLASS= NTUPLES\n##.OBSERVE FREQUENCY= 600.13\n##VAR_DIM= 4, 4, 16\n"
+                           "##UNITS= PPM, PPM, ARBITRARY UNITS\n"}},
+                {"show", "x.jdx"}, "", "x.jdx", "x.jdx: ##.NUCLEUS is missing"},
+        Failure{"jcamp_ntuples_short_list",
+                {{"x.jdx", "##TITLE= n\n##NUM DIM= 2\n##.OBSERVE FREQUENCY= 600.13\n##.NUCLEUS= 13C\n"}},
+                {"show", "x.jdx"}, "", "x.jdx", "x.jdx: line 4: ##.NUCLEUS: '13C' has no value 2"},
+        Failure{"jeol_not_a_nucleus",
+                {{"x.jdf", JeolWith("pm032220_1h_fid.jdf", "X_DOMAIN", [](char* R) { std::memcpy(R + 16, "Xenon   ", 8); })}},
+                {"show", "x.jdf"}, "", "x.jdf", "x.jdf: parameter X_DOMAIN: 'Xenon' is not a nucleus"},
+        Failure{"jeol_frequency_a_string",
+                {{"x.jdf", JeolWith("pm032220_1h_fid.jdf", "X_FREQ", [](char* R) { R[32] = 0; })}}, {"show", "x.jdf"},
+                "", "x.jdf", "x.jdf: parameter X_FREQ: value type 0 is not a number (1 integer, 2 float)"},
+        Failure{"jeol_offset_in_hz",
+                {{"x.jdf", JeolWith("pm032220_1h_fid.jdf", "X_OFFSET", [](char* R) { R[7] = 13; })}}, {"show", "x.jdf"},
+                "", "x.jdf", "x.jdf: parameter X_OFFSET: is in Hz, not in ppm"},
+        Failure{"jeol_scaled",
+                {{"x.jdf", JeolWith("pm032220_1h_fid.jdf", "X_FREQ", [](char* R) { R[4] = 3; })}}, {"show", "x.jdf"}, "",
+                "x.jdf", "x.jdf: parameter X_FREQ: its unit scaler is 3, not 0: a scaled value is not read"},
+        Failure{"jeol_frequency_missing",
+                {{"x.jdf", JeolWith("pm032220_1h_fid.jdf", "X_FREQ", [](char* R) { R[36] = 'Q'; })}}, {"show", "x.jdf"},
+                "", "x.jdf", "x.jdf: parameter X_FREQ is missing"},
+        Failure{"jeol_frequency_zero",
+                {{"x.jdf", JeolWith("pm032220_1h_fid.jdf", "X_FREQ", [](char* R) { PutDouble(R + 16, 0); })}},
+                {"show", "x.jdf"}, "", "x.jdf", "x.jdf: parameter X_FREQ: 0 Hz is not a frequency above 0"},
+        Failure{"jeol_frequency_not_finite",
+                {{"x.jdf", JeolWith("pm032220_1h_fid.jdf", "X_FREQ", [](char* R) { PutDouble(R + 16, std::nan("")); })}},
+                {"show", "x.jdf"}, "", "x.jdf", "x.jdf: parameter X_FREQ: nan is not a finite number"},
+        Failure{"jeol_carrier_below_zero",
+                {{"x.jdf", JeolWith("pm032220_1h_fid.jdf", "X_OFFSET", [](char* R) { PutDouble(R + 16, -2e6); })}},
+                {"show", "x.jdf"}, "", "x.jdf",
+                "x.jdf: parameter X_FREQ and X_OFFSET: 399782198.37825 Hz and -2000000 ppm put the carrier at "
+                "-399.78219837825003 MHz, not at a finite frequency above 0"},
+        Failure{"jeol_cut", {{"x.jdf", JeolWith("pm032220_1h_fid.jdf", "X_FREQ", [](char*) {}).substr(0, 5000)}},
+                {"show", "x.jdf"}, "", "x.jdf",
+                "x.jdf: header: the parameter section (bytes 1360 to 13024) ends beyond the end of the file (5000 bytes)"},
         Failure{"no_known_format_empty", {{"x.dx", ""}}, {"show", "x.dx"}, "", "x.dx",
                 "x.dx: not a data set of a known format: an empty file"},
         Failure{"empty_acqus", {{"b/acqus", ""}, {"b/pdata/1/procs", Procs("1")}}, {"show", "b"}, "", "b",
@@ -794,7 +1058,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "v/procpar: line 1: not a procpar file: a parameter's header line has 11 fields"},
         Failure{"jcamp_missing_zero",
                 {{"x.dx", "##TITLE= x\n##.OBSERVE FREQUENCY= 100.6\n##.OBSERVE NUCLEUS= ^13C\n"}}, {"show", "x.dx"},
-                "", "x.dx", "x.dx: ##$SF is missing"},
+                "", "x.dx",
+                "x.dx: no label gives the frequency of 0 ppm: ##$SF, ##$OFFSET, ##$REFERENCEPOINT, ##.SHIFT REFERENCE or "
+                "an axis in PPM"},
         Failure{"folder_of_nothing", {{"d/readme", "x"}}, {"show", "d"}, "", "d",
                 "d: is a folder without acqus, procs or procpar"},
         Failure{"no_file", {}, {"show", "none.jdx"}, "", "none.jdx", "none.jdx: cannot open: No such file or directory"},
@@ -849,7 +1115,7 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"nmrpipe_nan", PipeFile(Hsqc().Set(100, std::numeric_limits<float>::quiet_NaN())),
                 {"show", "x.ft2"}, "", "x.ft2", "x.ft2: dimension X: FDF2SW: 'nan' is not a number"},
         Failure{"nmrpipe_short", PipeFile(Hsqc().Cut(2047)), {"show", "x.ft2"}, "", "x.ft2",
-                "x.ft2: not a data set of a known format: binary, beginning with the bytes 00 00 00 00 ee ee ee ee"},
+                "x.ft2: not an NMRPipe file: it does not begin with a 2048-byte header whose FDFLTORDER is 2.345"},
         Failure{"nmrpipe_no_temperature", PipeFile(Hsqc()), {"set", "x.ft2", "--water-at"}, "", "x.ft2",
                 "x.ft2: the temperature (NMRPipe keeps none) is missing; give the temperature as --water-at T"},
         Failure{"plane_pattern", {}, {"show", "x%s.ft3"}, "", "x%s.ft3",
@@ -882,7 +1148,7 @@ TEST(DataSets, RefusesFifoWithoutWaiting) {
 TEST(DataSets, OthersGoOn) {
   const Outcome Shown = RunIn(kSamples, {"show", "bruker_h1", "none", "jcamp_c13.jdx"});
   EXPECT_EQ(Shown.Output, kBrukerH1 + "none" + kErrorColumns + "none: cannot open: No such file or directory\n" +
-                              "jcamp_c13.jdx\tJCAMP-DX\tF1\t13C\t150.908737900\t150.902400000\t42.0000\tSR=0.000\n");
+                              "jcamp_c13.jdx\tJCAMP-DX (TopSpin)\tF1\t13C\t150.908737900\t150.902400000\t42.0000\tSR=0.000\n");
   EXPECT_EQ(Shown.Errors, "lorvanta-ref: none: cannot open: No such file or directory\n");
   EXPECT_EQ(Shown.ExitStatus, kExitFailure);
 

@@ -306,8 +306,19 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"jcamp_target",
                 [](const std::string& In) { fs::copy(kSamples + "/jcamp_h1.dx", In + "/jcamp_h1.dx"); },
                 {"jcamp_h1.dx"},
-                "jcamp_h1.dx: JCAMP-DX data sets are never written: --write changes the files of Bruker, Varian and "
-                "NMRPipe data sets"},
+                "jcamp_h1.dx: JCAMP-DX (TopSpin) data sets are never written: --write changes the files of Bruker, "
+                "Varian and NMRPipe data sets"},
+        Refusal{"jeol_target",
+                [](const std::string& In) { fs::copy(kSamples + "/jeol/pm032220_1h_fid.jdf", In + "/h1.jdf"); },
+                {"h1.jdf"},
+                "h1.jdf: JEOL data sets are never written: --write changes the files of Bruker, Varian and NMRPipe "
+                "data sets"},
+        Refusal{"bruker_not_processed",
+                [](const std::string& In) {
+                  fs::copy(kSamples + "/bruker_c13_unprocessed", In + "/c13", fs::copy_options::recursive);
+                },
+                {"c13"},
+                "c13: not processed: it has no procs to take the new SF; process it first"},
         Refusal{"other_field",
                 [](const std::string& In) {
                   fs::copy(kSamples + "/varian_hsqc.fid", In + "/varian_hsqc.fid", fs::copy_options::recursive);
