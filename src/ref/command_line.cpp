@@ -16,6 +16,7 @@
 #include "platform/core/utf8.h"
 #include "ref/data_sets/data_set_commands.h"
 #include "ref/line_reader.h"
+#include "ref/nucleus.h"
 #include "ref/referencing.h"
 #include "ref/usage_error.h"
 #include "ref/xi_table.h"
@@ -33,14 +34,9 @@ std::string NucleiOnScale(std::string_view Scale) {
   return Names;
 }
 
-std::string AllNuclei() {
-  std::vector<std::string> Names;
-  for (const XiRatio& Row : BuiltInXiTable()) {
-    if (std::find(Names.begin(), Names.end(), Row.Nucleus) == Names.end()) Names.push_back(Row.Nucleus);
-  }
-  std::string Joined;
-  for (const std::string& Name : Names) Joined += (Joined.empty() ? "" : " ") + Name;
-  return Joined;
+std::size_t CountOnScale(std::string_view Scale) {
+  return static_cast<std::size_t>(std::count_if(BuiltInXiTable().begin(), BuiltInXiTable().end(),
+                                                [&](const XiRatio& Row) { return Row.Scale == Scale; }));
 }
 
 // What the command line asks for.
@@ -48,6 +44,8 @@ struct Request {
   bool DataSets = false;              // show or set, which read their own arguments
   bool Indirect = false;              // xi rather than shift
   bool Zero = false;                  // shift --zero
+  bool List = false;                  // xi --list
+  std::string Scale = "tms";          // xi
   const XiRatio* Nucleus = nullptr;   // xi
   const XiRatio* Hydrogen = nullptr;  // xi: the 1H row of the nucleus's scale
   std::string IndirectPrefix;         // xi: IndirectPrefix of Nucleus
@@ -68,12 +66,14 @@ Request ParseArguments(const std::vector<std::string>& Arguments) {
   } else if (Command != "shift") {
     UsageFailure("unknown command " + Quoted(Command) + "; the commands are shift, xi, show and set");
   }
-  std::string Scale = "tms";
+  std::string& Scale = Result.Scale;
   std::size_t Next = 1;
   for (; Next < Arguments.size() && Arguments[Next].starts_with("--"); ++Next) {
     const std::string& Option = Arguments[Next];
     if (!Result.Indirect && Option == "--zero") {
       Result.Zero = true;
+    } else if (Result.Indirect && Option == "--list") {
+      Result.List = true;
     } else if (Result.Indirect && Option == "--scale") {
       if (++Next == Arguments.size()) UsageFailure("xi: --scale needs tms or dss");
       Scale = Arguments[Next];
@@ -83,15 +83,21 @@ Request ParseArguments(const std::vector<std::string>& Arguments) {
       UsageFailure(Command + ": unknown option " + Quoted(Option));
     }
   }
+  if (Result.List) {
+    if (Next != Arguments.size()) UsageFailure("xi: --list takes no nucleus and no numbers");
+    return Result;
+  }
   if (Result.Indirect) {
     if (Next == Arguments.size()) UsageFailure("xi: needs a NUCLEUS and the numbers A B C [F], or -");
-    const std::string& Nucleus = Arguments[Next++];
+    const std::string& Given = Arguments[Next++];
     const std::vector<XiRatio>& Table = BuiltInXiTable();
+    const std::string Nucleus = CanonicalNucleus(Given).value_or(Given);
     Result.Nucleus = FindXiRatio(Table, Nucleus, Scale);
     if (Result.Nucleus == nullptr) {
       const bool Known =
           std::any_of(Table.begin(), Table.end(), [&](const XiRatio& Row) { return Row.Nucleus == Nucleus; });
-      if (!Known) UsageFailure("xi: unknown nucleus " + Quoted(Nucleus) + "; the table holds " + AllNuclei());
+      if (!Known)
+        UsageFailure("xi: unknown nucleus " + Quoted(Given) + "; the " + Scale + " scale holds " + NucleiOnScale(Scale));
       UsageFailure("xi: " + Nucleus + " has no ratio on the " + Scale + " scale, which holds " + NucleiOnScale(Scale));
     }
     Result.Hydrogen = FindXiRatio(Table, "1H", Scale);
@@ -132,12 +138,28 @@ void AppendText(std::string& Out, std::u16string_view Text) {
   }
 }
 
+// The ratio's digits as published, with the separator that the other numbers carry.
+std::string PublishedPercent(const XiRatio& Nucleus, const TFormatSettings& Settings) {
+  const std::size_t Point = Nucleus.Percent.find('.');
+  return Nucleus.Percent.substr(0, Point) + ToUtf8(std::u16string(1, Settings.DecimalSeparator)) +
+         Nucleus.Percent.substr(Point + 1);
+}
+
+// xi --list: the scale's rows, separated by tabs.
+std::string ScaleTable(std::string_view Scale, const TFormatSettings& Settings) {
+  std::string Table;
+  for (const XiRatio& Row : BuiltInXiTable()) {
+    if (Row.Scale != Scale) continue;
+    Table += Row.Nucleus + "\t" + PublishedPercent(Row, Settings) + "\t" + Row.Reference + "\t" + Row.Conditions +
+             "\t" + Row.Source + "\n";
+  }
+  return Table;
+}
+
 // What xi writes before the frequency: the nucleus, its reference compound and the
 // ratio's digits as published, with the separator that the other numbers carry.
 std::string IndirectPrefix(const XiRatio& Nucleus, const TFormatSettings& Settings) {
-  const std::size_t Point = Nucleus.Percent.find('.');
-  return Nucleus.Nucleus + "\t" + Nucleus.Reference + "\t" + Nucleus.Percent.substr(0, Point) +
-         ToUtf8(std::u16string(1, Settings.DecimalSeparator)) + Nucleus.Percent.substr(Point + 1) + "\t";
+  return Nucleus.Nucleus + "\t" + Nucleus.Reference + "\t" + PublishedPercent(Nucleus, Settings) + "\t";
 }
 
 // One calculation from as many numbers as the command takes: appends its output line,
@@ -281,9 +303,10 @@ std::string UsageText() {
        lorvanta-ref shift [--zero] -
        lorvanta-ref xi [--scale tms|dss] NUCLEUS A B C [F]
        lorvanta-ref xi [--scale tms|dss] NUCLEUS -
+       lorvanta-ref xi --list [--scale tms|dss]
        lorvanta-ref show [--header] PATH...
        lorvanta-ref set REFERENCE-PATH [A B C | --water-at [T]]
-                        [--scale tms|dss] PATH...
+                        [--water-formula NAME] [--scale tms|dss] PATH...
        lorvanta-ref --help
        lorvanta-ref --version
 
@@ -313,13 +336,17 @@ xi     indirect referencing on the IUPAC unified scale: A B C are a 1H
        given a carrier F of NUCLEUS, its shift, as the window computes it
        from v:
          r = (F - v) * 10^6 / v                ppm, 5 significant digits
-  --scale tms  ratios relative to 1H of TMS, IUPAC 2001 (the default):
-                 )" +
-         NucleiOnScale("tms") + R"(
+       NUCLEUS is written 27Al, Al27 or ^27Al.
+  --scale tms  ratios relative to 1H of TMS, IUPAC 2001 (the default): the
+               )" +
+         std::to_string(CountOnScale("tms")) + R"( nuclei of its Table 1 (see --list)
   --scale dss  ratios relative to 1H of DSS, biomolecular (IUPAC 2008, Markley
                et al. 1998):
                  )" +
          NucleiOnScale("dss") + R"(
+  --list       prints the scale's table instead, one nucleus a line: nucleus,
+               Xi in percent, reference compound, its sample conditions and
+               the source, separated by tabs.
 
 Batch: with - in place of the numbers, each line of standard input holds the
 numbers of one calculation separated by tabs (4 for shift, 3 or 4 for xi), and
@@ -345,7 +372,9 @@ Examples, each with its output:
   lorvanta-ref shift --zero 150.0 37.8 0.0 150.2
     1295.5 <tab> 150.005670000
   lorvanta-ref xi 13C 400.13 0 0
-    13C <tab> TMS <tab> 25.145020 <tab> 100.612768526
+    13C <tab> Me4Si <tab> 25.145020 <tab> 100.612768526
+  lorvanta-ref xi Pt195 400.13 0 0
+    195Pt <tab> Na2PtCl6 <tab> 21.496784 <tab> 86.0150818192
 )";
 }
 
@@ -359,8 +388,10 @@ int RunLorvantaRef(const std::vector<std::string>& Arguments, int Input, std::os
   } else {
     try {
       Request Asked = ParseArguments(Arguments);
-      if (Asked.Indirect) Asked.IndirectPrefix = IndirectPrefix(*Asked.Nucleus, Settings);
-      if (Asked.DataSets) {
+      if (Asked.Indirect && !Asked.List) Asked.IndirectPrefix = IndirectPrefix(*Asked.Nucleus, Settings);
+      if (Asked.List) {
+        Out << ScaleTable(Asked.Scale, Settings);
+      } else if (Asked.DataSets) {
         Status = RunDataSetCommand(Arguments, Out, Err, Settings);
       } else if (Asked.Batch) {
         Status = RunBatch(Asked, Input, Out, Err, Settings);

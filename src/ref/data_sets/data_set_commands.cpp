@@ -13,6 +13,7 @@
 #include "ref/data_sets/data_set.h"
 #include "ref/referencing.h"
 #include "ref/usage_error.h"
+#include "ref/water.h"
 #include "ref/xi_table.h"
 
 namespace lorvanta::ref {
@@ -22,12 +23,6 @@ constexpr std::string_view kProgram = "lorvanta-ref";
 // Parameter files write numbers with "."; so do the texts built from them here.
 const TFormatSettings kFileSettings;
 constexpr long double kMillion = 1000000.0L;
-
-// Water's shift against DSS as a function of temperature, T in kelvin.
-constexpr std::u16string_view kWaterShiftAtZeroKelvin = u"7.83";  // ppm
-constexpr std::u16string_view kWaterKelvinPerPpm = u"96.9";       // K/ppm
-constexpr std::u16string_view kZeroCelsius = u"273.15";           // K
-constexpr std::string_view kWaterSource = "Wishart et al., J. Biomol. NMR 6, 135 (1995)";
 
 // A text written with the file settings' "." in the separator of Settings.
 std::u16string Localized(std::u16string Text, const TFormatSettings& Settings) {
@@ -122,7 +117,8 @@ struct SetRequest {
   std::string ReferencePath;
   std::optional<std::array<std::string, 3>> Fields;  // A B C
   bool Water = false;
-  std::optional<std::string> Temperature;  // as given: "298.15", "25C"
+  std::optional<WaterTemperature> Temperature;  // as given: "298.15", "25C"
+  const WaterFormula* Formula = nullptr;        // as given, else the default
   std::string Scale;
   std::vector<std::string> Paths;
 };
@@ -142,13 +138,12 @@ SetRequest ParseSet(const std::vector<std::string>& Arguments, const TFormatSett
     if (Option == "--water-at") {
       Asked.Water = true;
       if (Next + 1 < Arguments.size()) {
-        const std::string& Text = Arguments[Next + 1];
-        const bool Celsius = Text.ends_with('C');
-        if (IsNumber(FromUtf8(Celsius ? std::string_view(Text).substr(0, Text.size() - 1) : Text), Settings)) {
-          Asked.Temperature = Text;
-          ++Next;
-        }
+        Asked.Temperature = WaterAtArgument(Arguments[Next + 1], Settings);
+        if (Asked.Temperature) ++Next;
       }
+    } else if (Option == "--water-formula") {
+      if (++Next == Arguments.size()) UsageFailure("set: --water-formula needs a formula's name, or list");
+      Asked.Formula = &FindWaterFormula(Arguments[Next]);
     } else if (Option == "--scale") {
       if (++Next == Arguments.size()) UsageFailure("set: --scale needs tms or dss");
       Asked.Scale = Arguments[Next];
@@ -159,6 +154,8 @@ SetRequest ParseSet(const std::vector<std::string>& Arguments, const TFormatSett
     }
   }
   if (Asked.Water && Asked.Fields) UsageFailure("set: A B C and --water-at name two references; give one");
+  if (Asked.Formula && !Asked.Water) UsageFailure("set: --water-formula chooses the formula of --water-at; give both");
+  if (!Asked.Formula) Asked.Formula = &WaterFormulas().front();
   if (Asked.Water && Asked.Scale == "tms")
     UsageFailure("set: --water-at gives the shift of water on the dss scale, not on tms");
   if (Asked.Scale.empty()) Asked.Scale = Asked.Water ? "dss" : "tms";
@@ -179,39 +176,23 @@ struct Reference {
   double Zero = 0;  // e
 };
 
-// The shift of water at the temperature asked, or the data set's own, as C of the
-// window: 7.83 - T/96.9, T in kelvin, written with 5 significant digits. Says on Out
-// which temperature and shift it took.
+// The shift of water at the temperature asked, or the data set's own, by the formula
+// asked, as C of the window, written with 5 significant digits. Says on Out which
+// temperature, formula and shift it took.
 std::string WaterShift(const SetRequest& Asked, const DataSet& Set, std::ostream& Out,
-                          const TFormatSettings& Settings) {
+                       const TFormatSettings& Settings) {
   if (Set.Nucleus != "1H")
     Fail(Set.NucleusWhere + ": --water-at needs a 1H data set, not " + Set.Nucleus);
-  std::string Text;
-  TFormatSettings TextSettings = Settings;
-  bool Celsius = false;
-  if (Asked.Temperature) {
-    Text = *Asked.Temperature;
-    Celsius = Text.ends_with('C');
-    if (Celsius) Text.pop_back();
-  } else {
+  std::optional<WaterTemperature> T = Asked.Temperature;
+  if (!T) {
     if (!Set.Temperature) Fail(Set.TemperatureKey + " is missing; give the temperature as --water-at T");
-    Text = Set.Temperature->Text;
-    Celsius = Set.TemperatureInCelsius;
-    TextSettings = kFileSettings;
+    // The file's number has been read already.
+    T = ReadTemperature(Set.Temperature->Text,
+                        Set.TemperatureInCelsius ? TemperatureUnit::Celsius : TemperatureUnit::Kelvin, kFileSettings);
+    if (const std::optional<std::string> Why = NotLiquidWater(*T)) Fail(Set.Temperature->Where + ": " + *Why);
   }
-  double Kelvin = 0, Shift = 0;
-  {
-    const ScopedCalculationFpEnvironment Environment;
-    const long double Read = ParseDecimal(FromUtf8(Text), TextSettings);
-    Kelvin = static_cast<double>(Celsius ? Read + ParseDecimal(kZeroCelsius, kFileSettings) : Read);
-    Shift = static_cast<double>(ParseDecimal(kWaterShiftAtZeroKelvin, kFileSettings) -
-                                Kelvin / ParseDecimal(kWaterKelvinPerPpm, kFileSettings));
-  }
-  if (!std::isfinite(Kelvin) || !std::isfinite(Shift))
-    Fail("--water-at: the temperature " + Quoted(Text) + " is beyond the range of a double");
-  Out << "water at " << ToUtf8(FormatGeneral(Kelvin, 7, 2, Settings)) << " K: 7.83 - T/96.9 = "
-      << ToUtf8(FormatGeneral(Shift, 5, 2, Settings)) << " ppm on the DSS scale (" << kWaterSource << ")\n";
-  return ToUtf8(FormatGeneral(Shift, 5, 2, kFileSettings));
+  Out << WaterLine(*Asked.Formula, *T, Settings) << '\n';
+  return ToUtf8(FormatGeneral(Asked.Formula->Shift(*T), 5, 2, kFileSettings));
 }
 
 Reference FindReference(const SetRequest& Asked, std::ostream& Out, const TFormatSettings& Settings) {
@@ -273,6 +254,13 @@ int RunShow(const std::vector<std::string>& Arguments, std::ostream& Out, std::o
 
 int RunSet(const std::vector<std::string>& Arguments, std::ostream& Out, std::ostream& Err,
            const TFormatSettings& Settings) {
+  // Like --help, the list stands wherever it is asked for.
+  for (std::size_t I = 1; I + 1 < Arguments.size(); ++I) {
+    if (Arguments[I] == "--water-formula" && Arguments[I + 1] == "list") {
+      Out << WaterFormulaList(Settings);
+      return kExitSuccess;
+    }
+  }
   const SetRequest Asked = ParseSet(Arguments, Settings);
   std::optional<Reference> From;
   int Status = ForDataSet(Asked.ReferencePath, Out, Err, [&] {
@@ -286,6 +274,18 @@ int RunSet(const std::vector<std::string>& Arguments, std::ostream& Out, std::os
       Status = kExitFailure;
   }
   return Status;
+}
+
+// The water formulas of the usage text, from their table.
+std::string WaterFormulasUsage() {
+  std::string Text;
+  for (const WaterFormula& Formula : WaterFormulas()) {
+    std::string Name(Formula.Name);
+    Name.resize(10, ' ');
+    Text += "         " + Name + std::string(Formula.Equation) + ", " + std::string(Formula.Variable) + "\n" +
+            "                   (" + std::string(Formula.Source) + ")\n";
+  }
+  return Text;
 }
 
 }  // namespace
@@ -319,14 +319,16 @@ set    references data sets from REFERENCE-PATH and prints, for it and each
        reference's 0 ppm is e of shift for
          A B C         the numbers given, the window's fields (taken as such
                        when the argument after REFERENCE-PATH is a number);
-         --water-at T  A = its carrier, B = 0, C = 7.83 - T/96.9 (ppm, DSS
-                       scale, Wishart et al., J. Biomol. NMR 6, 135 (1995)),
-                       5 digits, T in K or as 25C, else the data set's TE or
-                       temp; a first line gives T and C;
+         --water-at T  A = its carrier, B = 0, C = the shift of water at T
+                       (ppm, DSS scale) by --water-formula, 5 digits, T in K
+                       (250 to 400) or as 25C, else the data set's TE or temp;
+                       a first line gives T, the formula and C;
          neither       A = its stored 0-ppm frequency (SF, reffrq), B = C = 0.
        A PATH of the reference's nucleus gets e, one of another nucleus what
        xi prints for the same numbers (--scale, tms by default, dss with
        --water-at).
+  --water-formula NAME  the shift of water at T, the first by default:
+)" + WaterFormulasUsage() + R"(  --water-formula list  prints the formulas, their shift at 25 C and sources.
 
 A data set that fails gives "PATH <tab> error: " and the message, which names
 the file, the line and the key, also on standard error; the others go on.

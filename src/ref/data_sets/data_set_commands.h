@@ -10,11 +10,11 @@
 //   Bruker, JCAMP-DX with ##$BF1), "rfl=3612.355 rfp=0.000" (Hz, Varian), "-".
 //     bruker_h1  Bruker  1H  600.132820810  600.129994100  4.7102  SR=-5.900
 //
-// set REFERENCE-PATH [A B C | --water-at [T]] [--scale tms|dss] PATH...
+// set REFERENCE-PATH [A B C | --water-at [T] [--water-formula NAME]] [--scale tms|dss] PATH...
 //   The frequency of 0 ppm of the reference data set is e of the window's fields A B C
 //   as given; with --water-at, of A = its carrier, B = 0 and C = the shift of water at
-//   T (kelvin, or "25C"; without T the data set's own temperature),
-//     C = 7.83 - T/96.9 ppm on the DSS scale (Wishart et al., J. Biomol. NMR 6, 135 (1995)),
+//   T (kelvin, or "25C"; without T the data set's own temperature; 250 K to 400 K) by
+//   the formula named (ref/water.h; Wishart et al. 1995 unless named), on the DSS scale,
 //   written with 5 significant digits; with neither, of A = its stored 0-ppm
 //   frequency, B = 0, C = 0. A data set of its nucleus gets e, one of another nucleus
 //   X the frequency xi prints for X from the same A B C, with Ξ of the reference
@@ -27,6 +27,8 @@
 // A data set that fails gives "PATH<tab>error: MESSAGE" on Out and
 // "lorvanta-ref: MESSAGE" on Err, and the others go on; the status is then kExitFailure.
 // Arguments that do not fit raise EUsageError (ref/usage_error.h).
+//
+// set --water-formula list, wherever the two stand, prints the formulas (WaterFormulaList).
 
 #include <iosfwd>
 #include <string>

@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -388,6 +389,45 @@ INSTANTIATE_TEST_SUITE_P(Ref, WaterReference,
                                            Water{"dss_scale_named", {"--scale", "dss"}, "298.1", "4.7536"}),
                          [](const ::testing::TestParamInfo<Water>& Info) { return std::string(Info.param.Name); });
 
+// The formula named: gottlieb, 5.060 - 0.0122 t + 2.11e-5 t^2 with t in degrees Celsius;
+// 25 C: 4.7681875 -> 4.7682 (worked in water_test.cpp), and from TE = 298.1 K,
+// t = 24.95: 5.060 - 0.30439 + 2.11e-5 * 622.5025 = 4.75561 + 0.0131348 = 4.7687448 -> 4.7687.
+// e = 600.13282081 * 10^6 / (10^6 + C).
+TEST(DataSets, WaterFormulaNamed) {
+  const Folder Data;
+  WriteAll(Data, {Bruker("h1", "1H", "600.13", "600.13282081", "600.13", "##$TE= 298.1\n")});
+  const std::string Source = " (HDO in D2O, Gottlieb et al., J. Org. Chem. 62, 7512 (1997))";
+  for (const auto& [Temperature, Line, Shift] :
+       {std::tuple<std::vector<std::string>, std::string, std::string>{
+            {"25C"}, "water at 25 \u00b0C: 5.060 - 0.0122*t + 2.11e-5*t^2 = 4.7682 ppm on the DSS scale", "4.7682"},
+        {{}, "water at 24.95 \u00b0C: 5.060 - 0.0122*t + 2.11e-5*t^2 = 4.7687 ppm on the DSS scale", "4.7687"}}) {
+    std::vector<std::string> Arguments{"set", "h1", "--water-at"};
+    Arguments.insert(Arguments.end(), Temperature.begin(), Temperature.end());
+    Arguments.insert(Arguments.end(), {"--water-formula", "gottlieb"});
+    const Outcome Got = RunIn(Data.Path(), Arguments);
+    EXPECT_EQ(Got.ExitStatus, kExitSuccess) << Got.Errors;
+    const std::vector<std::string> Lines = Split(Got.Output, '\n');
+    ASSERT_EQ(Lines.size(), 2u) << Got.Output;
+    EXPECT_EQ(Lines[0], Line + Source);
+    ExpectFrequency(Split(Lines[1], '\t')[3], Decimal("600.13282081") * TenTo(6) / (TenTo(6) + Decimal(Shift)));
+  }
+}
+
+// The list of formulas, wherever it is asked for among set's arguments.
+TEST(DataSets, WaterFormulaList) {
+  const std::string List =
+      "wishart\t7.83 - T/96.9, T in K\t4.7531\tWishart et al., J. Biomol. NMR 6, 135 (1995)\n"
+      "gottlieb\t5.060 - 0.0122*t + 2.11e-5*t^2, t in degrees Celsius\t4.7682\t"
+      "HDO in D2O, Gottlieb et al., J. Org. Chem. 62, 7512 (1997)\n";
+  for (const std::vector<std::string>& Arguments :
+       {std::vector<std::string>{"set", "--water-formula", "list"},
+        std::vector<std::string>{"set", "bruker_h1", "--water-at", "--water-formula", "list", "bruker_c13"}}) {
+    const Outcome Got = RunIn(kSamples, Arguments);
+    EXPECT_EQ(Got.Output, List);
+    EXPECT_EQ(Got.ExitStatus, kExitSuccess);
+  }
+}
+
 // Varian's temp is in degrees Celsius: 25 -> 298.15 K.
 TEST(DataSets, VarianTemperatureIsCelsius) {
   const Outcome Got = RunIn(kSamples, {"set", "varian_h1.fid", "--water-at"});
@@ -451,8 +491,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "b/acqus: line 4: ##$NUC1: 'off' is not a nucleus"},
         Failure{"varian_not_a_nucleus", Varian("v", "H", {"400", "8000", "0", "0", "400"}), {"show", "v"}, "", "v",
                 "v/procpar: line 2: tn: 'H' is not a nucleus"},
-        Failure{"nucleus_not_in_table", Plus(kH1, Bruker("li", "7Li", "155.5", "155.5", "155.5")),
-                {"set", "h", "li"}, kH1Line, "li", "li/acqus: line 4: ##$NUC1: 7Li has no ratio on the tms scale"},
+        Failure{"nucleus_not_in_table", Plus(kH1, Bruker("au", "197Au", "6.9", "6.9", "6.9")),
+                {"set", "h", "au"}, kH1Line, "au", "au/acqus: line 4: ##$NUC1: 197Au has no ratio on the tms scale"},
         Failure{"nucleus_not_on_scale", Plus(kH1, Bruker("si", "29Si", "79.5", "79.5", "79.5")),
                 {"set", "h", "--scale", "dss", "si"}, kH1Line, "si",
                 "si/acqus: line 4: ##$NUC1: 29Si has no ratio on the dss scale"},
@@ -480,7 +520,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {"set", "h.jdx", "--water-at"}, "", "h.jdx",
                 "h.jdx: ##$TE is missing; give the temperature as --water-at T"},
         Failure{"reference_numbers", kH1, {"set", "h", "400.13", "0", "-1000000"}, "", "h",
-                "division by zero: the reference shift is -1000000 ppm"}),
+                "division by zero: the reference shift is -1000000 ppm"},
+        Failure{"water_te_in_celsius", Bruker("h", "1H", "400.13", "400.13", "400.13", "##$TE= 25\n"),
+                {"set", "h", "--water-at"}, "", "h", "h/acqus: line 6: ##$TE: 25 K is no temperature of liquid water"},
+        Failure{"water_temp_below_zero", Varian("v", "H1", {"400", "8000", "0", "0", "400"}, Real("temp", "-300")),
+                {"set", "v", "--water-at", "--water-formula", "gottlieb"}, "", "v",
+                "v/procpar: line 20: temp: -300 °C is no temperature of liquid water"}),
     [](const ::testing::TestParamInfo<Failure>& Info) { return std::string(Info.param.Name); });
 
 // A file over 16 MB is refused before it is read; one of 16 MB exactly is read.
@@ -560,7 +605,17 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"set_scale_alone", {"set", "bruker_h1", "--scale"}, "set: --scale needs tms or dss"},
         UsageCase{"set_option", {"set", "bruker_h1", "--write", "bruker_c13"}, "set: unknown option '--write'"},
         UsageCase{"set_option_after", {"set", "bruker_h1", "bruker_c13", "--scale", "dss"},
-                  "set: the option '--scale' stands among the paths; options come first"}),
+                  "set: the option '--scale' stands among the paths; options come first"},
+        UsageCase{"water_in_kelvin_too_cold", {"set", "bruker_h1", "--water-at", "25", "bruker_c13"},
+                  "--water-at 25: 25 K is no temperature of liquid water; for 25 \u00b0C write 25C"},
+        UsageCase{"water_below_absolute_zero", {"set", "bruker_h1", "--water-at", "-300C", "bruker_c13"},
+                  "--water-at -300C: -300 \u00b0C is no temperature of liquid water"},
+        UsageCase{"water_formula_unknown", {"set", "bruker_h1", "--water-at", "--water-formula", "nmrpipe"},
+                  "set: unknown water formula 'nmrpipe'; the formulas are wishart and gottlieb"},
+        UsageCase{"water_formula_alone", {"set", "bruker_h1", "--water-formula"},
+                  "set: --water-formula needs a formula's name, or list"},
+        UsageCase{"water_formula_without_water", {"set", "bruker_h1", "--water-formula", "gottlieb", "bruker_c13"},
+                  "set: --water-formula chooses the formula of --water-at; give both"}),
     [](const ::testing::TestParamInfo<UsageCase>& Info) { return std::string(Info.param.Name); });
 
 // set writes nothing: the files are as they were, byte for byte.
