@@ -4,6 +4,7 @@
 
 #include "calc/calc.h"
 #include "platform/core/exception.h"
+#include "platform/core/fp_environment.h"
 #include "platform/core/utf8.h"
 #include "ref/nucleus.h"
 
@@ -82,6 +83,17 @@ const XiRatio* FindXiRatio(const std::vector<XiRatio>& Table, std::string_view N
   const auto Found = std::find_if(Table.begin(), Table.end(),
                                   [&](const XiRatio& Row) { return Row.Nucleus == Nucleus && Row.Scale == Scale; });
   return Found == Table.end() ? nullptr : &*Found;
+}
+
+long double RatioSpread(const std::vector<XiRatio>& Table, std::string_view Nucleus) {
+  const ScopedCalculationFpEnvironment Environment;
+  long double Smallest = 0, Largest = 0;
+  for (const XiRatio& Row : Table) {
+    if (Row.Nucleus != Nucleus) continue;
+    Smallest = Smallest == 0 ? Row.Xi : std::min(Smallest, Row.Xi);
+    Largest = std::max(Largest, Row.Xi);
+  }
+  return Smallest == 0 ? 0 : (Largest - Smallest) / Smallest;
 }
 
 }  // namespace lorvanta::ref

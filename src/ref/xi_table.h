@@ -43,4 +43,13 @@ const std::vector<XiRatio>& BuiltInXiTable();
 // The row of Nucleus ("27Al") on Scale, or nullptr.
 const XiRatio* FindXiRatio(const std::vector<XiRatio>& Table, std::string_view Nucleus, std::string_view Scale);
 
+// How far the ratios of Nucleus on the scales that hold it lie apart, as a fraction of
+// the smallest: (largest - smallest) / smallest, in extended precision. The scales'
+// reference compounds differ, and so does the frequency of 0 ppm a spectrometer takes
+// for the nucleus depending on the one its software follows:
+//   15N  (10.136767 - 10.1329118) / 10.1329118 = 3.80e-4  (nitromethane, liquid ammonia)
+//   19F  (94.094011 - 94.0867196) / 94.0867196 = 7.75e-5  (CCl3F, CF3COOH)
+//   1H, and a nucleus on one scale only: 0
+long double RatioSpread(const std::vector<XiRatio>& Table, std::string_view Nucleus);
+
 }  // namespace lorvanta::ref

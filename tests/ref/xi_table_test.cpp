@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/exception.h"
+#include "ref/exact_decimal.h"
 
 namespace lorvanta::ref {
 extern const std::string_view kXiRatiosTsv;
@@ -125,6 +127,44 @@ TEST(XiTable, EmbeddedTextIsTheDataFile) {
   ASSERT_TRUE(In) << LORVANTA_XI_RATIOS_TSV;
   const std::string File{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
   EXPECT_EQ(std::string(kXiRatiosTsv), File);
+}
+
+// The spread of a nucleus's ratio between the scales' reference compounds, against
+// the exact quotient of the published texts.
+struct Spread {
+  const char* Nucleus;
+  const char* Tms;  // percent, or "" where the scale lacks it
+  const char* Dss;
+};
+
+void PrintTo(const Spread& Row, std::ostream* Out) { *Out << Row.Nucleus; }
+
+class RatioSpreadOf : public ::testing::TestWithParam<Spread> {};
+
+INSTANTIATE_TEST_SUITE_P(XiTable, RatioSpreadOf,
+                         ::testing::Values(Spread{"15N", "10.136767", "10.1329118"},
+                                           Spread{"19F", "94.094011", "94.0867196"},
+                                           Spread{"13C", "25.145020", "25.1449530"},
+                                           Spread{"31P", "40.480742", "40.4808636"}, Spread{"1H", "", ""},
+                                           Spread{"27Al", "", ""}, Spread{"197Au", "", ""}));
+
+TEST_P(RatioSpreadOf, IsTheQuotientOfThePublishedRatios) {
+  const Spread& Row = GetParam();
+  const long double Got = RatioSpread(BuiltInXiTable(), Row.Nucleus);
+  if (*Row.Tms == '\0') {
+    EXPECT_EQ(Got, 0.0L);
+    return;
+  }
+  const mpq_class Tms = lorvanta::testing::ExactDecimal(Row.Tms), Dss = lorvanta::testing::ExactDecimal(Row.Dss);
+  const mpq_class Exact = Tms > Dss ? mpq_class((Tms - Dss) / Dss) : mpq_class((Dss - Tms) / Tms);
+  // A few units in the last place of the extended quotient of a difference.
+  EXPECT_LT(abs(mpq_class(static_cast<double>(Got)) - Exact), Exact * mpq_class(1, 1000000000000));
+}
+
+// The spreads the tolerance of one spectrometer is built on, in ppm.
+TEST(XiTable, NitrogenAndFluorineSpreads) {
+  EXPECT_EQ(std::lround(RatioSpread(BuiltInXiTable(), "15N") * 1e6L), 380);
+  EXPECT_EQ(std::lround(RatioSpread(BuiltInXiTable(), "19F") * 1e6L), 77);
 }
 
 struct Malformed {
