@@ -3,8 +3,11 @@
 # generates 200,000 lines (reference carriers of 100 to 900 MHz, offsets and shifts of
 # up to 300 ppm, carriers a few hundred ppm from the frequency of 0 ppm), checks that
 # both programs print the same bytes, then times them side by side, interleaved, each
-# reading its input from a pipe and writing into one, and prints the medians of the
-# processor time (user + system) and the wall-clock time of the program alone.
+# reading its input from a pipe and writing into one, and prints as a Markdown table the
+# medians of the processor time (user + system) and the wall-clock time of the program
+# alone, and of the ratios of the two programs' times within each run. The checks
+# report on standard error. Where valgrind is installed it adds the instructions of a
+# line and of the start.
 #
 #   bench/ref_batch.sh BUILD_DIR [RUNS]      (BUILD_DIR e.g. build/release, RUNS 21)
 #
@@ -71,7 +74,7 @@ for ((i = 0; i < ${#cases[@]}; i += 2)); do
           if (a - b > 1 || b - a > 1) { print "line " FNR ": " v[FNR] " against " $4 > "/dev/stderr"; bad = 1 }
           ++last
         } }
-      END { if (bad) exit 1; print "xi: both print the same " FNR " lines, but for " last " frequencies one unit apart in the 12th digit" }' \
+      END { if (bad) exit 1; print "xi: both print the same " FNR " lines, but for " last " frequencies one unit apart in the 12th digit" > "/dev/stderr" }' \
       "$work/ours.out" "$work/theirs.out"
     continue
   fi
@@ -80,7 +83,7 @@ for ((i = 0; i < ${#cases[@]}; i += 2)); do
     diff "$work/ours.out" "$work/theirs.out" | head >&2
     exit 1
   fi
-  echo "$name: both print the same $(wc -l <"$work/ours.out") lines"
+  echo "$name: both print the same $(wc -l <"$work/ours.out") lines" >&2
 done
 
 for ((run = 0; run < runs; run++)); do
@@ -91,17 +94,42 @@ for ((run = 0; run < runs; run++)); do
 done
 
 median() { sort -n | mawk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-echo "medians of $runs interleaved runs, $lines lines, input and output through pipes"
-printf '%-6s %-13s %8s %8s\n' command program "cpu s" "wall s"
-for ((i = 0; i < ${#cases[@]}; i++)); do
-  IFS='|' read -r name input command <<<"${cases[i]}"
-  cpu[i]=$(mawk '{ print $2 + $3 }' "$work/times.$i" | median)
-  wall[i]=$(mawk '{ print $1 }' "$work/times.$i" | median)
-  printf '%-6s %-13s %8.3f %8.3f\n' "$name" "$(basename "${command%% *}")" "${cpu[i]}" "${wall[i]}"
-done
+# Column $2 of the times file $1 (1 wall, 2 cpu), the run's own figure on each line.
+seconds() { mawk -v c="$2" '{ print (c == 1 ? $1 : $2 + $3) }' "$work/times.$1"; }
+# The median over the runs of mawk's time over lorvanta-ref's in the same run.
+ratio() { paste <(seconds "$2" "$3") <(seconds "$1" "$3") | mawk '{ print ($2 > 0 ? $1 / $2 : 0) }' | median; }
+echo "Medians of $runs interleaved runs on $(sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$lines") lines, input and output through pipes;"
+echo "ratio: the median over the runs of mawk's time over lorvanta-ref's."
+echo
+echo '| command | lorvanta-ref cpu | mawk cpu | ratio | lorvanta-ref wall | mawk wall | ratio |'
+echo '|---|---|---|---|---|---|---|'
 for ((i = 0; i < ${#cases[@]}; i += 2)); do
-  IFS='|' read -r name _ _ <<<"${cases[i]}"
-  mawk -v n="$name" -v oc="${cpu[i]}" -v tc="${cpu[i + 1]}" -v ow="${wall[i]}" -v tw="${wall[i + 1]}" 'BEGIN {
-    printf "%-6s mawk / lorvanta-ref: cpu %s, wall %s\n", n, (oc > 0 ? sprintf("%.1fx", tc / oc) : "-"), (ow > 0 ? sprintf("%.1fx", tw / ow) : "-")
-  }'
+  IFS='|' read -r _ _ command <<<"${cases[i]}"
+  printf '| `%s` | %.3f s | %.3f s | %.1f | %.3f s | %.3f s | %.1f |\n' "${command#"$ref "}" \
+    "$(seconds $i 2 | median)" "$(seconds $((i + 1)) 2 | median)" "$(ratio $i $((i + 1)) 2)" \
+    "$(seconds $i 1 | median)" "$(seconds $((i + 1)) 1 | median)" "$(ratio $i $((i + 1)) 1)"
 done
+
+# Instructions, which callgrind counts the same from run to run on any machine: of the
+# start (an empty input), and of one line, from the first 20,000 lines.
+command -v valgrind >/dev/null || { echo "no instruction counts: needs the Debian package valgrind" >&2; exit 0; }
+counted=20000
+instructions() { # command, input, lines
+  head -n "$3" "$work/$2" | valgrind --tool=callgrind --callgrind-out-file=/dev/null $1 2>&1 >/dev/null |
+    mawk '/Collected :/ { print $NF }'
+}
+start=$(instructions "$ref shift -" shift.tsv 0)
+per_line=()
+for ((i = 0; i < ${#cases[@]}; i += 2)); do
+  IFS='|' read -r _ input command <<<"${cases[i]}"
+  per_line+=("$(mawk -v n="$(instructions "$command" "$input" "$counted")" -v s="$start" -v l="$counted" \
+    'BEGIN { printf "%.0f", (n - s) / l }')")
+done
+echo
+mawk -v s="$start" -v a="${per_line[0]}" -v b="${per_line[1]}" '
+function thousands(n) { return n >= 1000 ? sprintf("%d,%03d", int(n / 1000), n % 1000) : n }
+BEGIN {
+  a = thousands(a); b = thousands(b)
+  printf "In instructions (callgrind; they vary hardly at all from run to run) a `shift -`\n"
+  printf "line costs %s, an `xi 13C -` line %s, and the start %.1f million.\n", a, b, s / 1e6
+}'

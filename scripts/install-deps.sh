@@ -7,11 +7,13 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkgconf
   qt6-base-dev libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev
+  libgtest-dev libgmock-dev libgmp-dev
+  mawk valgrind strace
   xvfb xauth openbox xdotool x11-utils wmctrl imagemagick libxcb1-dev locales
   libsm-dev libice-dev
   fonts-ipafont-gothic
   librsvg2-bin desktop-file-utils appstream
+  help2man scdoc groff-base man-db bash-completion libgtk-3-bin
 )
 
 missing=()

@@ -2,9 +2,9 @@
 # Counts the instructions that the GUI thread of lorvanta and of the two yardsticks
 # (bench/startup/measure.sh) executes from the process's start, dynamic loader
 # included, until its window is mapped (callgrind under startup_probe), and lists the
-# font files each opens in its first two seconds, first paint included (strace). The
-# counts scatter by well under one per cent from run to run, also on a busy machine,
-# so they show savings that the wall-clock medians cannot.
+# font files each opens in its first five seconds, first paint included (strace), as a
+# Markdown table. The counts scatter by well under one per cent from run to run, also
+# on a busy machine, so they show savings that the wall-clock medians cannot.
 #
 #   bench/startup/instructions.sh BUILD_DIR     (BUILD_DIR e.g. build/release)
 #
@@ -27,7 +27,7 @@ trap 'rm -rf "$work"' EXIT
     mkdir "$out/$name"
     "$probe" valgrind --tool=callgrind --separate-threads=yes \
       --callgrind-out-file="$out/$name/callgrind.%p" "$p" >/dev/null 2>"$out/$name/valgrind.log"
-    timeout 2 strace -f -e trace=openat -o "$out/$name/strace" "$p" >/dev/null 2>&1 || true
+    timeout 5 strace -f -e trace=openat -o "$out/$name/strace" "$p" >/dev/null 2>&1 || true
   done' _ "$probe" "$work" "${programs[@]}" 2> >(grep -v XDG_RUNTIME_DIR >&2)
 
 # Thread 1 of the process: a fork (the D-Bus autolaunch) leaves a second file with the
@@ -35,9 +35,12 @@ trap 'rm -rf "$work"' EXIT
 gui_thread_instructions() {
   for f in "$work/$1"/callgrind.*-01; do awk '/^(summary|totals):/ { print $2; exit }' "$f"; done | sort -n | tail -n1
 }
-printf '%-12s %14s   %s\n' program instructions "font files opened"
+# In millions, as "25.8 M".
+millions() { awk -v n="$1" 'BEGIN { printf "%.1f M", n / 1e6 }'; }
+echo '| program | instructions until mapped | font files |'
+echo '|---|---|---|'
 for name in bare_window text_window lorvanta; do
   fonts=$(grep -v ENOENT "$work/$name/strace" | { grep -oE '"/[^"]+\.(ttf|otf|ttc|pfb|pcf(\.gz)?)"' || true; } | tr -d '"' | sort -u |
-    xargs -r -n1 basename | paste -sd' ' -)
-  printf '%-12s %14s   %s\n' "$name" "$(gui_thread_instructions "$name")" "${fonts:-none}"
+    xargs -r -n1 basename | paste -sd',' - | sed 's/,/, /g')
+  printf '| %s | %s | %s |\n' "$(table_name "$name")" "$(millions "$(gui_thread_instructions "$name")")" "${fonts:-none}"
 done

@@ -2,10 +2,11 @@
 # Measures, in one X session (Xvfb with openbox), the time from a process's start until
 # its window is mapped, its peak memory and the processor time it used up to then, for
 # lorvanta and for the two yardsticks of the same size (bare_window: empty; text_window:
-# one line of Japanese text), and prints the medians of RUNS interleaved runs and
-# lorvanta's ratios to them. On a machine busy with other work the wall-clock time
-# scatters widely; the processor time much less, and bench/startup/instructions.sh
-# counts the instructions until the map, which scatter hardly at all.
+# one line of Japanese text), and prints as a Markdown table the medians of RUNS
+# interleaved runs and of lorvanta's ratios to them within each run. On a machine busy
+# with other work the wall-clock time scatters widely; the processor time much less,
+# and bench/startup/instructions.sh counts the instructions until the map, which
+# scatter hardly at all.
 #
 #   bench/startup/measure.sh BUILD_DIR [RUNS]      (BUILD_DIR e.g. build/release, RUNS 21)
 #
@@ -29,16 +30,23 @@ trap 'rm -rf "$work"' EXIT
   done' _ "$probe" "$runs" "$work" "${programs[@]}" 2> >(grep -v XDG_RUNTIME_DIR >&2)
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-echo "medians of $runs runs each"
-printf '%-12s %10s %10s %10s   %s\n' program "mapped ms" "peak kB" "cpu ms" "lorvanta/this: ms kB cpu"
-column_median() { cut -d' ' -f"$2" "$work/$1" | median; }
-lv_ms=$(column_median lorvanta 1)
-lv_kb=$(column_median lorvanta 2)
-lv_cpu=$(column_median lorvanta 3)
+column() { cut -d' ' -f"$2" "$work/$1"; }
+thousands() { printf '%.0f' "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
+# The median over the runs of lorvanta's figure over program $1's in the same run.
+ratio() { paste <(column lorvanta "$2") <(column "$1" "$2") | awk '{ print ($2 > 0 ? $1 / $2 : 0) }' | median; }
+echo "Medians of $runs interleaved runs; lorvanta ÷ this: the median over the runs of"
+echo "lorvanta's figure over the program's in the same run."
+echo
+echo '| program | ms to window mapped | lorvanta ÷ this | processor ms | lorvanta ÷ this | peak kB |'
+echo '|---|---|---|---|---|---|'
 for name in bare_window text_window lorvanta; do
-  ms=$(column_median "$name" 1)
-  kb=$(column_median "$name" 2)
-  cpu=$(column_median "$name" 3)
-  awk -v n="$name" -v ms="$ms" -v kb="$kb" -v cpu="$cpu" -v lms="$lv_ms" -v lkb="$lv_kb" -v lcpu="$lv_cpu" \
-    'BEGIN { printf "%-12s %10.1f %10d %10.1f   %5.2f %5.2f %5.2f\n", n, ms, kb, cpu, lms / ms, lkb / kb, lcpu / cpu }'
+  ms=$(column "$name" 1 | median)
+  cpu=$(column "$name" 3 | median)
+  kb=$(column "$name" 2 | median)
+  if [ "$name" = lorvanta ]; then
+    printf '| %s | %.1f | | %.1f | | %s |\n' "$(table_name "$name")" "$ms" "$cpu" "$(thousands "$kb")"
+  else
+    printf '| %s | %.1f | %.2f | %.1f | %.2f | %s |\n' "$(table_name "$name")" "$ms" "$(ratio "$name" 1)" "$cpu" "$(ratio "$name" 3)" \
+      "$(thousands "$kb")"
+  fi
 done

@@ -145,12 +145,14 @@ struct Utf8Separator {
   }
 };
 
-// The reading of P to End, or nothing where the text is not a number. Every character
+// The reading of P to End into Result, or false where the text is not a number. (In a
+// std::optional the value would be stored by the x87 unit and loaded again on its way
+// to the caller, a stall that cost a short text a tenth of its time.) Every character
 // of the syntax but the separator is ASCII, and in UTF-8 an ASCII byte is always a
 // character of its own while no byte of another character is ASCII: UTF-8 bytes read as
 // the UTF-16 text they decode to would.
 template <class Char, class Separator>
-std::optional<long double> Read(const Char* P, const Char* const End, const Separator& DecimalSeparator) noexcept {
+bool Read(const Char* P, const Char* const End, const Separator& DecimalSeparator, long double& Result) noexcept {
   // The text ends at End or at its first NUL. A NUL is no blank, sign, digit or exponent
   // letter, and never the separator, so only the last test has to tell it from the end.
   while (P != End && *P == kBlank) ++P;
@@ -180,7 +182,7 @@ std::optional<long double> Read(const Char* P, const Char* const End, const Sepa
     TakeDigits();
     FractionDigits = Digits - IntegerDigits;
   }
-  if (Digits == 0) return std::nullopt;
+  if (Digits == 0) return false;
 
   int Exponent = 0;
   if (P != End && (*P == 'E' || *P == 'e')) {
@@ -190,7 +192,7 @@ std::optional<long double> Read(const Char* P, const Char* const End, const Sepa
       NegativeExponent = *P == '-';
       ++P;
     }
-    if (P == End || !IsDigit(*P)) return std::nullopt;
+    if (P == End || !IsDigit(*P)) return false;
     do {
       Exponent = Exponent * 10 + (*P - '0');
       ++P;
@@ -198,17 +200,19 @@ std::optional<long double> Read(const Char* P, const Char* const End, const Sepa
     if (NegativeExponent) Exponent = -Exponent;
   }
   while (P != End && *P == kBlank) ++P;
-  if (P != End && *P != '\0') return std::nullopt;
+  if (P != End && *P != '\0') return false;
 
   const std::int64_t K = Exponent - FractionDigits;
   if (Digits <= kExactDigits && K >= -kOneFactor && K <= kOneFactor) {
-    return extended::ToLongDouble(ScaledOnce(Leading, K), Negative);
+    Result = extended::ToLongDouble(ScaledOnce(Leading, K), Negative);
+    return true;
   }
   bool Overflow = Rest.Overflow;
   const extended::Value V = Scaled(Digits <= kExactDigits ? extended::FromInteger(Leading) : Rest.V, K, Overflow);
   // An overflow anywhere fails, even where the scaling would have come back into range.
-  if (Overflow) return std::nullopt;
-  return extended::ToLongDouble(V, Negative);
+  if (Overflow) return false;
+  Result = extended::ToLongDouble(V, Negative);
+  return true;
 }
 
 }  // namespace
@@ -217,15 +221,20 @@ long double ParseDecimal(std::u16string_view Text, const TFormatSettings& Settin
   // The arithmetic is done in integers, so no floating-point instruction runs and the
   // caller's control words stay as they are; the caller's flags are cleared on return.
   const FpExceptionFlagsClearedOnExit ClearFlags;
-  const std::optional<long double> Value =
-      Read(Text.data(), Text.data() + Text.size(), Utf16Separator{Settings.DecimalSeparator});
-  if (!Value) ThrowNotANumber(Text);
-  return *Value;
+  long double Value;
+  if (!Read(Text.data(), Text.data() + Text.size(), Utf16Separator{Settings.DecimalSeparator}, Value)) {
+    ThrowNotANumber(Text);
+  }
+  return Value;
 }
 
 std::optional<long double> TryParseDecimalUtf8(std::string_view Bytes, const TFormatSettings& Settings) {
   const FpExceptionFlagsClearedOnExit ClearFlags;
-  return Read(Bytes.data(), Bytes.data() + Bytes.size(), Utf8Separator(Settings.DecimalSeparator));
+  long double Value;
+  if (!Read(Bytes.data(), Bytes.data() + Bytes.size(), Utf8Separator(Settings.DecimalSeparator), Value)) {
+    return std::nullopt;
+  }
+  return Value;
 }
 
 }  // namespace lorvanta

@@ -26,21 +26,23 @@ namespace {
 
 constexpr std::string_view kProgram = "lorvanta-ref";
 
-std::string NucleiOnScale(std::string_view Scale) {
-  std::string Names;
+std::vector<std::string> NucleusNamesOnScale(std::string_view Scale) {
+  std::vector<std::string> Names;
   for (const XiRatio& Row : BuiltInXiTable()) {
-    if (Row.Scale == Scale) Names += (Names.empty() ? "" : " ") + Row.Nucleus;
+    if (Row.Scale == Scale) Names.push_back(Row.Nucleus);
   }
   return Names;
 }
 
-std::size_t CountOnScale(std::string_view Scale) {
-  return static_cast<std::size_t>(std::count_if(BuiltInXiTable().begin(), BuiltInXiTable().end(),
-                                                [&](const XiRatio& Row) { return Row.Scale == Scale; }));
+std::string NucleiOnScale(std::string_view Scale) {
+  std::string Names;
+  for (const std::string& Name : NucleusNamesOnScale(Scale)) Names += (Names.empty() ? "" : " ") + Name;
+  return Names;
 }
 
 // What the command line asks for.
 struct Request {
+  bool Help = false;                  // help [COMMAND]
   bool DataSets = false;              // show or set, which read their own arguments
   bool Indirect = false;              // xi rather than shift
   bool Zero = false;                  // shift --zero
@@ -55,6 +57,14 @@ struct Request {
 
 Request ParseArguments(const std::vector<std::string>& Arguments) {
   if (Arguments.empty()) UsageFailure("no command; the commands are shift, xi, show and set");
+  if (Arguments[0] == "help") {
+    if (Arguments.size() > 2) UsageFailure("help: takes one COMMAND at most");
+    if (Arguments.size() == 2 && !FindUsage(Arguments[1]))
+      UsageFailure("help: unknown command " + Quoted(Arguments[1]) + "; the commands are shift, xi, show and set");
+    Request Result;
+    Result.Help = true;
+    return Result;
+  }
   Request Result;
   const std::string& Command = Arguments[0];
   if (IsDataSetCommand(Command)) {
@@ -298,98 +308,173 @@ int RunBatch(const Request& Asked, int Input, std::ostream& Out, std::ostream& E
 
 }  // namespace
 
-std::string UsageText() {
-  return R"(Usage: lorvanta-ref shift [--zero] A B C F
-       lorvanta-ref shift [--zero] -
-       lorvanta-ref xi [--scale tms|dss] NUCLEUS A B C [F]
-       lorvanta-ref xi [--scale tms|dss] NUCLEUS -
-       lorvanta-ref xi --list [--scale tms|dss]
-       lorvanta-ref show [--header] PATH...
-       lorvanta-ref set REFERENCE-PATH [A B C | --water-at [T]]
-                        [--water-formula NAME] [--scale tms|dss] PATH...
-       lorvanta-ref --help
-       lorvanta-ref --version
+std::string WrappedNames(const std::vector<std::string>& Names, std::size_t Indent) {
+  std::string Text;
+  std::size_t Column = Indent;
+  for (const std::string& Name : Names) {
+    if (!Text.empty() && Column + 1 + Name.size() > 80) {
+      Text += '\n' + std::string(Indent, ' ');
+      Column = Indent;
+    } else if (!Text.empty()) {
+      Text += ' ';
+      ++Column;
+    }
+    Text += Name;
+    Column += Name.size();
+  }
+  return Text;
+}
 
-Chemical-shift referencing, computed as the Lorvanta window computes it. The
-numbers are the texts of the window's fields, read with the decimal separator of
-the locale (LC_ALL, LC_NUMERIC, LANG); options come before them:
+namespace {
+
+const std::vector<CommandUsage>& Usages() {
+  static const std::vector<CommandUsage> Pieces = [] {
+    const std::string Numbers = R"(The numbers are the texts of the window's fields, read with the decimal
+separator of the locale (LC_ALL, LC_NUMERIC, LANG); options come before them:
   A  RefOmega0  carrier of the reference measurement, MHz
   B  RefValue   offset of the reference signal from that carrier, ppm
   C  RefShift   known chemical shift of the reference signal, ppm
   F  ObsOmega0  carrier of the measurement, MHz
+)";
+    std::vector<CommandUsage> Result{
+        {"shift", {"shift [--zero] A B C F", "shift [--zero] -"}, Numbers, R"(shift:
+  Prints the shift of the carrier F, the text the window shows:
+    e = (A * 10^6 + B * A) / (10^6 + C)   frequency of 0 ppm, MHz
+    r = (F - e) * 10^6 / e                shift of F, ppm
+  Each value is stored as a double, the arithmetic in between is done in
+  80-bit extended precision, and r is written with 5 significant digits.
 
-shift  prints the shift of the carrier F, the text the window shows:
-         e = (A * 10^6 + B * A) / (10^6 + C)   frequency of 0 ppm, MHz
-         r = (F - e) * 10^6 / e                shift of F, ppm
-       Each value is stored as a double, the arithmetic in between is done in
-       80-bit extended precision, and r is written with 5 significant digits.
   --zero  also prints e after a tab, with 12 significant digits (correctly
           rounded, trailing zeros kept), to set a referenced axis from.
-
-xi     indirect referencing on the IUPAC unified scale: A B C are a 1H
-       reference, C the shift of its signal on the scale's 1H reference
-       compound. Prints, separated by tabs, NUCLEUS, its reference compound,
-       its ratio Xi in percent (the digits as published) and the frequency of
-       0 ppm of NUCLEUS,
-         v = e * Xi(NUCLEUS) / Xi(1H)          MHz, 12 significant digits
-       (e as above, the product and quotient in extended precision), and,
-       given a carrier F of NUCLEUS, its shift, as the window computes it
-       from v:
-         r = (F - v) * 10^6 / v                ppm, 5 significant digits
-       NUCLEUS is written 27Al, Al27 or ^27Al.
-  --scale tms  ratios relative to 1H of TMS, IUPAC 2001 (the default): the
-               )" +
-         std::to_string(CountOnScale("tms")) + R"( nuclei of its Table 1 (see --list)
+)",
+         R"(  $ lorvanta-ref shift --zero 150.0 37.8 0.0 150.2
+    1295.5 <tab> 150.005670000
+)"},
+        {"xi",
+         {"xi [--scale tms|dss] NUCLEUS A B C [F]", "xi [--scale tms|dss] NUCLEUS -", "xi --list [--scale tms|dss]"},
+         Numbers, R"(xi:
+  Indirect referencing on the IUPAC unified scale: A B C are a 1H reference,
+  C the shift of its signal on the scale's 1H reference compound. Prints,
+  separated by tabs, NUCLEUS, its reference compound, its ratio Xi in percent
+  (the digits as published) and the frequency of 0 ppm of NUCLEUS,
+    e = (A * 10^6 + B * A) / (10^6 + C)   1H frequency of 0 ppm, MHz
+    v = e * Xi(NUCLEUS) / Xi(1H)          MHz, 12 significant digits
+  (the product and quotient in extended precision), and, given a carrier F of
+  NUCLEUS, its shift, as the window computes it from v:
+    r = (F - v) * 10^6 / v                ppm, 5 significant digits
+  NUCLEUS is written 27Al, Al27 or ^27Al.
+  --scale tms  ratios relative to 1H of TMS, IUPAC 2001 (the default), Table 1:
+               )" + WrappedNames(NucleusNamesOnScale("tms"), 15) + R"(
   --scale dss  ratios relative to 1H of DSS, biomolecular (IUPAC 2008, Markley
                et al. 1998):
-                 )" +
-         NucleiOnScale("dss") + R"(
+               )" + WrappedNames(NucleusNamesOnScale("dss"), 15) + R"(
   --list       prints the scale's table instead, one nucleus a line: nucleus,
                Xi in percent, reference compound, its sample conditions and
                the source, separated by tabs.
-
-Batch: with - in place of the numbers, each line of standard input holds the
-numbers of one calculation separated by tabs (4 for shift, 3 or 4 for xi), and
-gives one line of output: the result, an empty line for an empty line, or
-"error: " and the message, which also goes to standard error as
-"lorvanta-ref: line N: message". A line ends at LF, CR LF or CR; a UTF-8
-byte-order mark at the start is skipped; bytes that are not UTF-8 read as
-U+FFFD; a text ends at a NUL, as in the window. Results are written in blocks,
-and whenever no more input is ready, so a script that sends one line and waits
-gets its answer at once.
-)" + DataSetUsageText() + R"(
-A failure names the field and what is wrong with it, or the input that makes a
-divisor zero: "RefShift: '1,5' is not a number with the decimal separator '.'",
-"division by zero: the reference shift is -1000000 ppm".
-
-Exit status: 0 when every calculation succeeded, 1 when one failed (or the
-output could not be written), 2 for a usage error. Nothing is written but
-standard output and standard error.
-
-Examples, each with its output:
-  lorvanta-ref shift 150.0 37.8 0.0 150.2
-    1295.5
-  lorvanta-ref shift --zero 150.0 37.8 0.0 150.2
-    1295.5 <tab> 150.005670000
-  lorvanta-ref xi 13C 400.13 0 0
+)",
+         R"(  $ lorvanta-ref xi 13C 400.13 0 0
     13C <tab> Me4Si <tab> 25.145020 <tab> 100.612768526
-  lorvanta-ref xi Pt195 400.13 0 0
-    195Pt <tab> Na2PtCl6 <tab> 21.496784 <tab> 86.0150818192
+)"}};
+    for (CommandUsage& Piece : DataSetUsages()) Result.push_back(std::move(Piece));
+    return Result;
+  }();
+  return Pieces;
+}
+
+}  // namespace
+
+const CommandUsage* FindUsage(std::string_view Command) {
+  for (const CommandUsage& Piece : Usages()) {
+    if (Piece.Name == Command) return &Piece;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// "Usage: lorvanta-ref ..." and "  or:  lorvanta-ref ...", as GNU programs and
+// help2man write a synopsis of several lines.
+std::string Synopsis(const std::vector<std::string>& Lines) {
+  std::string Text;
+  for (const std::string& Line : Lines)
+    Text += (Text.empty() ? "Usage: " : "  or:  ") + std::string(kProgram) + ' ' + Line + '\n';
+  return Text;
+}
+
+}  // namespace
+
+std::string CommandUsageText(const CommandUsage& Piece) {
+  return Synopsis(Piece.Synopses) + '\n' + Piece.Prelude + '\n' + Piece.Text + "\nExample:\n" + Piece.Example +
+         "\nAll commands, the batch input and the exit status: lorvanta-ref --help.\n";
+}
+
+std::string UsageText() {
+  std::vector<std::string> Synopses;
+  for (const CommandUsage& Piece : Usages()) Synopses.insert(Synopses.end(), Piece.Synopses.begin(), Piece.Synopses.end());
+  Synopses.insert(Synopses.end(), {"help [COMMAND]", "-h|--help", "-V|--version"});
+  std::string Text = Synopsis(Synopses) + R"(
+Chemical-shift referencing, computed as the Lorvanta window computes it.
+"lorvanta-ref COMMAND --help", or "lorvanta-ref help COMMAND", prints the part
+of one command.
 )";
+  std::string_view Prelude;
+  std::string Examples;
+  for (const CommandUsage& Piece : Usages()) {
+    if (Piece.Prelude != Prelude) {
+      Prelude = Piece.Prelude;
+      Text += '\n' + Piece.Prelude;
+    }
+    Text += '\n' + Piece.Text;
+    if (Piece.Name == "xi") {
+      Text += R"(
+Batch:
+  With - in place of the numbers, each line of standard input holds the
+  numbers of one calculation separated by tabs (4 for shift, 3 or 4 for xi),
+  and gives one line of output: the result, an empty line for an empty line,
+  or "error: " and the message, which also goes to standard error as
+  "lorvanta-ref: line N: message". A line ends at LF, CR LF or CR; a UTF-8
+  byte-order mark at the start is skipped; bytes that are not UTF-8 read as
+  U+FFFD; a text ends at a NUL, as in the window. Results are written in
+  blocks, and whenever no more input is ready, so a script that sends one line
+  and waits gets its answer at once.
+)";
+    }
+    Examples += Piece.Example;
+  }
+  return Text + R"(
+Failures:
+  A failure names the field and what is wrong with it, or the input that makes
+  a divisor zero: "RefShift: '1,5' is not a number with the decimal separator
+  '.'", "division by zero: the reference shift is -1000000 ppm".
+
+Exit status:
+  0 when every calculation succeeded, 1 when one failed (or the output could
+  not be written), 2 for a usage error. Nothing is written but standard output
+  and standard error.
+
+Examples:
+)" + Examples;
 }
 
 int RunLorvantaRef(const std::vector<std::string>& Arguments, int Input, std::ostream& Out, std::ostream& Err,
                    const TFormatSettings& Settings) {
   int Status = kExitSuccess;
-  if (std::find(Arguments.begin(), Arguments.end(), "--help") != Arguments.end()) {
-    Out << UsageText();
-  } else if (std::find(Arguments.begin(), Arguments.end(), "--version") != Arguments.end()) {
+  const auto Given = [&](std::string_view Short, std::string_view Long) {
+    return std::any_of(Arguments.begin(), Arguments.end(),
+                       [&](const std::string& Argument) { return Argument == Short || Argument == Long; });
+  };
+  if (Given("-h", "--help")) {
+    const CommandUsage* Piece = Arguments.empty() ? nullptr : FindUsage(Arguments[0]);
+    Out << (Piece ? CommandUsageText(*Piece) : UsageText());
+  } else if (Given("-V", "--version")) {
     Out << kProgram << ' ' << kVersion << '\n';
   } else {
     try {
       Request Asked = ParseArguments(Arguments);
       if (Asked.Indirect && !Asked.List) Asked.IndirectPrefix = IndirectPrefix(*Asked.Nucleus, Settings);
-      if (Asked.List) {
+      if (Asked.Help) {
+        Out << (Arguments.size() == 2 ? CommandUsageText(*FindUsage(Arguments[1])) : UsageText());
+      } else if (Asked.List) {
         Out << ScaleTable(Asked.Scale, Settings);
       } else if (Asked.DataSets) {
         Status = RunDataSetCommand(Arguments, Out, Err, Settings);

@@ -1,14 +1,18 @@
 #pragma once
 // The command line of lorvanta-ref: shift and xi, with their numbers as arguments or,
-// with "-", one calculation per line of the input. The usage text (UsageText) says
-// what each command prints; --help prints that text and --version the program's name and
-// version, "lorvanta-ref 1.0.0.0", wherever they stand among the arguments.
+// with "-", one calculation per line of the input, and show and set on data sets. The
+// usage text (UsageText) says what each command prints. -h or --help, wherever it
+// stands, prints the usage of the command named first ("shift --help": that command's
+// piece alone, CommandUsageText) or the whole text; "help" and "help COMMAND" print the
+// same. -V or --version prints the program's name and version, "lorvanta-ref 1.0.0.0".
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/format_settings.h"
+#include "ref/usage_text.h"
 
 namespace lorvanta::ref {
 
@@ -17,6 +21,9 @@ inline constexpr int kExitFailure = 1;  // a calculation failed, or the output c
 inline constexpr int kExitUsage = 2;    // the arguments ask for nothing the program does
 
 std::string UsageText();
+// The piece of the command named Command, or nullptr when there is none.
+const CommandUsage* FindUsage(std::string_view Command);
+std::string CommandUsageText(const CommandUsage& Piece);
 
 // Runs the program on Arguments (UTF-8, without the program's name), reading batch
 // lines from the file descriptor Input and writing results to Out and failures to Err;

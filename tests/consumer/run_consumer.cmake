@@ -8,7 +8,7 @@ set(Prefix ${WORK_DIR}/prefix)
 
 # The installed files must exist, also when only the tests were asked for.
 run(${CMAKE_COMMAND} --build ${BUILD_DIR} --target lorvanta_calc lorvanta_platform_core)
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${Prefix} --component library)
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${Prefix} --component lorvanta-dev)
 run(${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${WORK_DIR}/build -G ${GENERATOR}
   -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
   -DCMAKE_BUILD_TYPE=${BUILD_TYPE}

@@ -1,9 +1,13 @@
 cmake_minimum_required(VERSION 3.25)
-# cmake -P script: installs BUILD_DIR into the fresh prefix PREFIX and checks what a user
-# gets: the two programs, bin/lorvanta a relative link to the window program in a folder
-# of its own, the desktop entry and the metainfo clean under their validators, the icon
-# at every size it names, every file in the install manifest, and lorvanta-ref's version.
-# APP_ID and VERSION are the project's.
+# cmake -P script: installs BUILD_DIR into the prefix PREFIX, which already holds another
+# program's files, and checks what a user gets: the two programs, bin/lorvanta a
+# relative link to the window program in a folder of its own, the desktop entry naming
+# it by its absolute path and the metainfo clean under their validators, the icon at
+# every size it names, the manual pages, the completion and the documentation, every
+# file in the install manifest, lorvanta-ref's version; no library file. The uninstall
+# target then leaves the prefix as it was; so does it after the library component,
+# installed on its own. Last the programs are installed again, for the tests that run
+# them from PREFIX. APP_ID and VERSION are the project's.
 
 include(${CMAKE_CURRENT_LIST_DIR}/../run_command.cmake)
 
@@ -19,30 +23,76 @@ endfunction()
 
 set(IconSizes 16 24 32 48 64 128 256)
 
+# Every file and folder in the prefix, hidden ones included.
+function(prefix_tree Variable)
+  file(GLOB_RECURSE Tree LIST_DIRECTORIES true RELATIVE ${PREFIX} ${PREFIX}/*)
+  list(SORT Tree)
+  set(${Variable} "${Tree}" PARENT_SCOPE)
+endfunction()
+function(expect_same What Got Want)
+  if(NOT Got STREQUAL Want)
+    list(JOIN Got "\n  " GotLines)
+    list(JOIN Want "\n  " WantLines)
+    message(FATAL_ERROR "${What}:\n  ${GotLines}\nexpected:\n  ${WantLines}")
+  endif()
+endfunction()
+function(uninstall_restores)
+  run(${CMAKE_COMMAND} --build ${BUILD_DIR} --target uninstall)
+  prefix_tree(After)
+  expect_same("after the uninstall" "${After}" "${Before}")
+  file(GLOB Manifests ${BUILD_DIR}/install_manifest*.txt ${BUILD_DIR}/install_prefix*.txt)
+  if(Manifests)
+    message(FATAL_ERROR "left by the uninstall: ${Manifests}")
+  endif()
+endfunction()
+
+# Another program's files, in folders the install writes into too.
 file(REMOVE_RECURSE ${PREFIX})
-run(${CMAKE_COMMAND} --build ${BUILD_DIR} --target lorvanta lorvanta-ref lorvanta_calc lorvanta_platform_core)
+file(WRITE ${PREFIX}/bin/other "#!/bin/sh\n")
+file(WRITE ${PREFIX}/share/applications/other.desktop "")
+file(WRITE ${PREFIX}/share/man/man1/other.1 "")
+prefix_tree(Before)
+
+run(${CMAKE_COMMAND} --build ${BUILD_DIR} --target lorvanta lorvanta-ref lorvanta_manual_pages lorvanta_calc
+  lorvanta_platform_core)
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})
 
-# The programs' and the desktop's files, and nothing else there (the library and its
-# headers are the consumer test's).
+# The programs', the desktop's and the documentation's files, and nothing else: the
+# library is a component of its own.
 set(Expected
   bin/lorvanta
   bin/lorvanta-ref
   lib/lorvanta/lorvanta
   share/applications/${APP_ID}.desktop
+  share/bash-completion/completions/lorvanta-ref
+  share/doc/lorvanta/LICENSE
+  share/doc/lorvanta/README.md
   share/icons/hicolor/scalable/apps/${APP_ID}.svg
+  share/man/man1/lorvanta-ref.1
+  share/man/man1/lorvanta.1
   share/metainfo/${APP_ID}.metainfo.xml)
 foreach(Size ${IconSizes})
   list(APPEND Expected share/icons/hicolor/${Size}x${Size}/apps/${APP_ID}.png)
 endforeach()
-file(GLOB_RECURSE Installed LIST_DIRECTORIES false RELATIVE ${PREFIX}
-  ${PREFIX}/bin/* ${PREFIX}/lib/lorvanta/* ${PREFIX}/share/*)
+file(GLOB_RECURSE Installed LIST_DIRECTORIES false RELATIVE ${PREFIX} ${PREFIX}/*)
+list(REMOVE_ITEM Installed bin/other share/applications/other.desktop share/man/man1/other.1)
 list(SORT Expected)
 list(SORT Installed)
-if(NOT Installed STREQUAL Expected)
-  list(JOIN Installed "\n  " Got)
-  list(JOIN Expected "\n  " Want)
-  message(FATAL_ERROR "installed:\n  ${Got}\nexpected:\n  ${Want}")
+expect_same(installed "${Installed}" "${Expected}")
+
+# The documentation is the source's, byte for byte.
+foreach(Document README.md LICENSE)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SOURCE_DIR}/${Document}
+    ${PREFIX}/share/doc/lorvanta/${Document} RESULT_VARIABLE Differs)
+  if(Differs)
+    message(FATAL_ERROR "share/doc/lorvanta/${Document} differs from the source's")
+  endif()
+endforeach()
+
+# The menu starts the installed program, whatever PATH holds.
+file(STRINGS ${PREFIX}/share/applications/${APP_ID}.desktop Exec REGEX "^Exec=")
+if(NOT Exec STREQUAL "Exec=\"${PREFIX}/bin/lorvanta\"")
+  message(FATAL_ERROR "the installed desktop entry has ${Exec}")
 endif()
 
 # Uninstalling removes what the manifest lists: every one of these files.
@@ -88,3 +138,29 @@ execute_process(COMMAND ${PREFIX}/bin/lorvanta-ref --version RESULT_VARIABLE Res
 if(NOT Result EQUAL 0 OR NOT Output STREQUAL "lorvanta-ref ${VERSION}\n")
   message(FATAL_ERROR "lorvanta-ref --version: status ${Result}, output '${Output}'")
 endif()
+
+uninstall_restores()
+
+# The library, asked for on its own: the static libraries, the headers under the
+# project's name and the CMake package, and nothing else.
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX} --component lorvanta-dev)
+file(GLOB_RECURSE Installed LIST_DIRECTORIES false RELATIVE ${PREFIX} ${PREFIX}/*)
+list(REMOVE_ITEM Installed bin/other share/applications/other.desktop share/man/man1/other.1)
+file(GLOB_RECURSE Package LIST_DIRECTORIES false RELATIVE ${PREFIX} ${PREFIX}/lib/cmake/Lorvanta/LorvantaTargets-*.cmake)
+set(Expected
+  include/lorvanta/calc/calc.h
+  include/lorvanta/platform/core/exception.h
+  include/lorvanta/platform/core/format_settings.h
+  include/lorvanta/platform/core/fp_environment.h
+  lib/cmake/Lorvanta/LorvantaConfig.cmake
+  lib/cmake/Lorvanta/LorvantaConfigVersion.cmake
+  lib/cmake/Lorvanta/LorvantaTargets.cmake
+  lib/liblorvanta_calc.a
+  lib/liblorvanta_platform_core.a
+  ${Package})
+list(SORT Expected)
+list(SORT Installed)
+expect_same("the library component" "${Installed}" "${Expected}")
+uninstall_restores()
+
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -337,24 +338,128 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(Help, Program,
                          ::testing::Values(Result("alone", {"--help"}, UsageText()),
-                                           Result("after_command", {"shift", "--help"}, UsageText()),
+                                           Result("short", {"-h"}, UsageText()),
+                                           Result("help_command", {"help"}, UsageText()),
                                            Result("among_numbers", {"xi", "13C", "1", "2", "3", "--help"},
-                                                  UsageText())),
+                                                  CommandUsageText(*FindUsage("xi"))),
+                                           Result("after_command", {"shift", "--help"},
+                                                  CommandUsageText(*FindUsage("shift"))),
+                                           Result("help_of_command", {"help", "set"},
+                                                  CommandUsageText(*FindUsage("set"))),
+                                           Result("short_after_command", {"show", "-h"},
+                                                  CommandUsageText(*FindUsage("show"))),
+                                           Result("after_unknown_command", {"sh", "--help"}, UsageText())),
                          NameOf);
 
-// GNU style: the name and the version on one line, wherever --version stands; --help
-// wins over it.
+INSTANTIATE_TEST_SUITE_P(
+    HelpUsageErrors, Program,
+    ::testing::Values(Usage("help_of_unknown_command", {"help", "sh"},
+                            "help: unknown command 'sh'; the commands are shift, xi, show and set"),
+                      Usage("help_of_two_commands", {"help", "shift", "xi"}, "help: takes one COMMAND at most")),
+    NameOf);
+
+// The first lines of the help as a reader meets them: the synopsis, and for one
+// command its own synopsis, then its example and the pointer to the whole help.
+struct HelpLines {
+  const char* Name;
+  std::vector<std::string> Arguments;
+  std::vector<std::string> First;  // the first lines
+  std::string Example;             // the line after "Example:", or "" for the whole help
+};
+
+void PrintTo(const HelpLines& C, std::ostream* Out) { *Out << C.Name; }
+
+class HelpText : public ::testing::TestWithParam<HelpLines> {};
+
+TEST_P(HelpText, BeginsWithItsSynopsis) {
+  const HelpLines& Expected = GetParam();
+  const Outcome Got = RunRef({.Arguments = Expected.Arguments, .Environment = kDotLocale});
+  ASSERT_EQ(Got.ExitStatus, kExitSuccess);
+  std::vector<std::string> Lines;
+  std::istringstream Text(Got.Output);
+  for (std::string Line; std::getline(Text, Line);) Lines.push_back(Line);
+  ASSERT_GE(Lines.size(), Expected.First.size());
+  EXPECT_EQ(std::vector<std::string>(Lines.begin(), Lines.begin() + static_cast<std::ptrdiff_t>(Expected.First.size())),
+            Expected.First);
+  const auto Example = std::find(Lines.begin(), Lines.end(), "Example:");
+  if (Expected.Example.empty()) {
+    EXPECT_EQ(Example, Lines.end());
+    EXPECT_NE(std::find(Lines.begin(), Lines.end(), "Examples:"), Lines.end());
+  } else {
+    ASSERT_NE(Example, Lines.end());
+    EXPECT_EQ(*(Example + 1), Expected.Example);
+    EXPECT_EQ(Lines.back(), "All commands, the batch input and the exit status: lorvanta-ref --help.");
+    // One command's help names no other command in its synopsis.
+    for (const std::string& Line : Lines) {
+      if (Line.starts_with("Usage: ") || Line.starts_with("  or:  ")) {
+        EXPECT_TRUE(Line.substr(7).starts_with("lorvanta-ref " + Expected.Arguments[0] + " ") ||
+                    Line.substr(7).starts_with("lorvanta-ref " + Expected.Arguments[1] + " "))
+            << Line;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ref, HelpText,
+    ::testing::Values(
+        HelpLines{"whole",
+                  {"-h"},
+                  {"Usage: lorvanta-ref shift [--zero] A B C F", "  or:  lorvanta-ref shift [--zero] -",
+                   "  or:  lorvanta-ref xi [--scale tms|dss] NUCLEUS A B C [F]"},
+                  ""},
+        HelpLines{"shift",
+                  {"shift", "--help"},
+                  {"Usage: lorvanta-ref shift [--zero] A B C F", "  or:  lorvanta-ref shift [--zero] -", ""},
+                  "  $ lorvanta-ref shift --zero 150.0 37.8 0.0 150.2"},
+        HelpLines{"xi",
+                  {"help", "xi"},
+                  {"Usage: lorvanta-ref xi [--scale tms|dss] NUCLEUS A B C [F]",
+                   "  or:  lorvanta-ref xi [--scale tms|dss] NUCLEUS -",
+                   "  or:  lorvanta-ref xi --list [--scale tms|dss]", ""},
+                  "  $ lorvanta-ref xi 13C 400.13 0 0"},
+        HelpLines{"show",
+                  {"show", "-h"},
+                  {"Usage: lorvanta-ref show [--header] PATH...", ""},
+                  "  $ lorvanta-ref show bruker_h1"},
+        HelpLines{"set",
+                  {"set", "x", "--help"},
+                  {"Usage: lorvanta-ref set REFERENCE-PATH [A B C] [--scale tms|dss] PATH...",
+                   "  or:  lorvanta-ref set REFERENCE-PATH --water-at [T] [--scale tms|dss] PATH...",
+                   "  or:  lorvanta-ref set --water-formula list", ""},
+                  "  $ lorvanta-ref set bruker_h1 --scale dss bruker_c13"}),
+    [](const ::testing::TestParamInfo<HelpLines>& Info) { return std::string(Info.param.Name); });
+
+// GNU style: the name and the version on one line, wherever --version or -V stands;
+// the help wins over it.
 INSTANTIATE_TEST_SUITE_P(Version, Program,
                          ::testing::Values(Result("alone", {"--version"}, "lorvanta-ref "s + kVersion + "\n"),
+                                           Result("short", {"-V"}, "lorvanta-ref "s + kVersion + "\n"),
                                            Result("after_command", {"shift", "--version"},
                                                   "lorvanta-ref "s + kVersion + "\n"),
-                                           Result("with_help", {"--version", "--help"}, UsageText())),
+                                           Result("with_help", {"--version", "--help"}, UsageText()),
+                                           Result("short_with_short_help", {"-V", "-h"}, UsageText())),
                          NameOf);
 
 // The usage reads in an 80-column terminal without wrapping (it is ASCII).
 TEST(Ref, UsageFitsEightyColumns) {
   std::istringstream Usage(UsageText());
   for (std::string Line; std::getline(Usage, Line);) EXPECT_LE(Line.size(), 80u) << Line;
+}
+
+// A list of names broken where the next would pass column 80, each further line
+// indented as the first began.
+TEST(Ref, WrappedNamesBreakBeforeColumnEighty) {
+  std::vector<std::string> Names;
+  for (int Mass = 100; Mass < 130; ++Mass) Names.push_back(std::to_string(Mass) + "Xx");
+  const std::string Wrapped = WrappedNames(Names, 15);
+  // 15 + 12 names of 5 characters and 11 blanks = 86 > 80; 11 names end at column 80.
+  const std::string Indent(15, ' ');
+  EXPECT_EQ(Wrapped, "100Xx 101Xx 102Xx 103Xx 104Xx 105Xx 106Xx 107Xx 108Xx 109Xx 110Xx\n" + Indent +
+                         "111Xx 112Xx 113Xx 114Xx 115Xx 116Xx 117Xx 118Xx 119Xx 120Xx 121Xx\n" + Indent +
+                         "122Xx 123Xx 124Xx 125Xx 126Xx 127Xx 128Xx 129Xx");
+  EXPECT_EQ(WrappedNames({"1H"}, 15), "1H");
+  EXPECT_EQ(WrappedNames({}, 15), "");
 }
 
 // One output line per input line, whatever the line holds.

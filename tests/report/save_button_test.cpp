@@ -44,7 +44,17 @@ class SaveButtonTest : public QObject {
   Q_OBJECT
 
 private slots:
+  // Pressed by the mouse, or with the focus by Space, Return or the keypad's Enter.
+  void reportHoldsTheFieldsAsTheyStandAndNothingIsShown_data() {
+    QTest::addColumn<int>("Key");
+    QTest::newRow("mouse") << 0;
+    QTest::newRow("Space") << int{Qt::Key_Space};
+    QTest::newRow("Return") << int{Qt::Key_Return};
+    QTest::newRow("keypad Enter") << int{Qt::Key_Enter};
+  }
+
   void reportHoldsTheFieldsAsTheyStandAndNothingIsShown() {
+    QFETCH(int, Key);
     const TemporaryFolder Folder;
     TMainForm Form;
     Form.show();
@@ -55,7 +65,13 @@ private slots:
     const QStringList Before = FieldTexts(Form);
 
     const BoxCatcher Catcher;
-    QTest::mouseClick(Form.SaveBTN, Qt::LeftButton);
+    if (Key == 0) {
+      QTest::mouseClick(Form.SaveBTN, Qt::LeftButton);
+    } else {
+      Form.SaveBTN->setFocus(Qt::TabFocusReason);
+      const Qt::KeyboardModifiers Modifiers = Key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+      QTest::keyClick(Form.SaveBTN, static_cast<Qt::Key>(Key), Modifiers);
+    }
 
     QVERIFY(!Catcher.Box().has_value());
     QCOMPARE(ReadWholeFile(Folder / "Shift.txt"),

@@ -1,6 +1,6 @@
-// What a screen reader hears of the main window's fields: each field by its own
-// label's text, with that label as the field's label relation and its unit as
-// description.
+// What a screen reader hears of the main window: a frame named by its caption, and
+// each field by its own label's text, with that label as the field's label relation
+// and its unit as description.
 
 #include <QAccessible>
 #include <QSet>
@@ -14,6 +14,16 @@ class AccessibilityTest final : public QObject {
   Q_OBJECT
 
 private slots:
+  // QAccessible::Window is what AT-SPI calls a frame.
+  void WindowIsAFrameNamedByItsCaption() {
+    TMainForm Form;
+    QAccessibleInterface* Accessible = QAccessible::queryAccessibleInterface(&Form);
+    QVERIFY(Accessible);
+    QCOMPARE(Accessible->role(), QAccessible::Window);
+    QCOMPARE(Accessible->text(QAccessible::Name), Form.windowTitle());
+    QVERIFY(!Form.windowTitle().isEmpty());
+  }
+
   void FieldIsNamedByItsLabel_data() {
     QTest::addColumn<QString>("Label");
     QTest::addColumn<QString>("Name");

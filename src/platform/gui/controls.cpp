@@ -1,5 +1,6 @@
 #include "platform/gui/controls.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
 #include <qdrawutil.h>
@@ -34,6 +35,16 @@ TButton::TButton(const QString& Caption, QWidget* Parent) : QPushButton(Caption,
   connect(this, &QPushButton::clicked, this, [this] {
     if (OnClick) Application().RunHandler(OnClick);
   });
+}
+
+// Enter clicks at once, as it does on a dialog's default button; Space keeps
+// QPushButton's press and release.
+void TButton::keyPressEvent(QKeyEvent* Event) {
+  if (Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) {
+    click();
+    return;
+  }
+  QPushButton::keyPressEvent(Event);
 }
 
 }  // namespace lorvanta

@@ -48,12 +48,17 @@ protected:
 };
 
 // A push button whose click runs OnClick through the application's handler guard.
+// With the focus it is pressed by Enter (Return or the keypad's Enter) as by Space,
+// as the platform's buttons are; Qt's QPushButton takes Enter only in a dialog.
 class TButton final : public QPushButton {
   Q_OBJECT
 
 public:
   TButton(const QString& Caption, QWidget* Parent);
   std::function<void()> OnClick;
+
+protected:
+  void keyPressEvent(QKeyEvent* Event) override;
 };
 
 }  // namespace lorvanta

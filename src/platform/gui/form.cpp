@@ -1,5 +1,7 @@
 #include "platform/gui/form.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QWindow>
 
@@ -12,9 +14,19 @@ namespace {
 // X window sizes are 16-bit signed numbers.
 constexpr int kLargestWindowSize = 32767;
 
+// A screen reader announces an application's top-level window as a frame (AT-SPI's
+// role for QAccessible::Window); Qt gives a plain QWidget the role of a client area,
+// which AT-SPI calls a filler. Qt asks the factories for each class of a widget from the
+// most derived one up, so every form, the main window included, is answered here.
+QAccessibleInterface* FormAccessible(const QString& ClassName, QObject* Object) {
+  if (ClassName != QLatin1String(TForm::staticMetaObject.className())) return nullptr;
+  return new QAccessibleWidget(static_cast<QWidget*>(Object), QAccessible::Window);
+}
+
 }  // namespace
 
 TForm::TForm() : QWidget(nullptr, Qt::Window) {
+  [[maybe_unused]] static const bool FactoryInstalled = (QAccessible::installFactory(&FormAccessible), true);
   // The colour of a button face, which the child controls take over as their own.
   QPalette Face = palette();
   Face.setColor(QPalette::Window, Face.color(QPalette::Button));

@@ -297,42 +297,54 @@ int RunDataSetCommand(const std::vector<std::string>& Arguments, std::ostream& O
   return Arguments.front() == "show" ? RunShow(Arguments, Out, Err, Settings) : RunSet(Arguments, Out, Err, Settings);
 }
 
-std::string DataSetUsageText() {
-  return R"(
-Spectrometer data sets: a PATH is a Bruker experiment folder (acqus and
+std::vector<CommandUsage> DataSetUsages() {
+  const std::string Paths = R"(Spectrometer data sets: a PATH is a Bruker experiment folder (acqus and
 pdata/1/procs) or processing folder (pdata/N), a Varian/Agilent folder holding
 procpar or the procpar file, or a JCAMP-DX file (.dx, .jdx). Their numbers are
-read with '.' whatever the locale; files over 16 MB are refused.
+read with '.' whatever the locale; files over 16 MB are refused. A data set
+that fails gives "PATH <tab> error: " and the message, which names the file, the
+line and the key, also on standard error; the others go on.
+)";
+  return {
+      {"show", {"show [--header] PATH..."}, Paths, R"(show:
+  Prints one line per data set, separated by tabs: the path, the format, the
+  nucleus, the carrier and the frequency of 0 ppm (MHz, 12 digits as --zero
+  writes them), the shift of the carrier (ppm, as shift writes it for A = the
+  0-ppm frequency, B = 0, C = 0, F = the carrier), and the referencing as the
+  format keeps it: SR=Hz (Bruker, and JCAMP-DX with ##$BF1:
+  SR = (SF - BF1) * 10^6), rfl=Hz rfp=Hz (Varian), or -.
 
-show   prints one line per data set, separated by tabs: the path, the format,
-       the nucleus, the carrier and the frequency of 0 ppm (MHz, 12 digits as
-       --zero writes them), the shift of the carrier (ppm, as shift writes it
-       for A = the 0-ppm frequency, B = 0, C = 0, F = the carrier), and the
-       referencing as the format keeps it: SR=Hz (Bruker, and JCAMP-DX with
-       ##$BF1: SR = (SF - BF1) * 10^6), rfl=Hz rfp=Hz (Varian), or -.
   --header  first a line naming the fields.
+)",
+       R"(  $ lorvanta-ref show bruker_h1
+    bruker_h1 Bruker 1H 600.132820810 600.129994100 4.7102 SR=-5.900
+)"},
+      {"set",
+       {"set REFERENCE-PATH [A B C] [--scale tms|dss] PATH...",
+        "set REFERENCE-PATH --water-at [T] [--scale tms|dss] PATH...", "set --water-formula list"},
+       Paths, R"(set:
+  References data sets from REFERENCE-PATH and prints, for it and each PATH,
+  the path, format, nucleus, new frequency of 0 ppm and the value to enter:
+  SR=Hz, or for Varian rfl=Hz rfp=Hz with rfp kept and
+  rfl = sw/2 + rfp - (sfrq - reffrq) * 10^6. It writes no file. The
+  reference's 0 ppm is e of shift for
+    A B C         the numbers given, the window's fields (taken as such when
+                  the argument after REFERENCE-PATH is a number);
+    --water-at T  A = its carrier, B = 0, C = the shift of water at T (ppm,
+                  DSS scale) by --water-formula, 5 digits, T in K (250 to 400)
+                  or as 25C, else the data set's TE or temp; a first line gives
+                  T, the formula and C;
+    neither       A = its stored 0-ppm frequency (SF, reffrq), B = C = 0.
+  A PATH of the reference's nucleus gets e, one of another nucleus what xi
+  prints for the same numbers (--scale, tms by default, dss with --water-at).
 
-set    references data sets from REFERENCE-PATH and prints, for it and each
-       PATH, the path, format, nucleus, new frequency of 0 ppm and the value to
-       enter: SR=Hz, or for Varian rfl=Hz rfp=Hz with rfp kept and
-       rfl = sw/2 + rfp - (sfrq - reffrq) * 10^6. It writes no file. The
-       reference's 0 ppm is e of shift for
-         A B C         the numbers given, the window's fields (taken as such
-                       when the argument after REFERENCE-PATH is a number);
-         --water-at T  A = its carrier, B = 0, C = the shift of water at T
-                       (ppm, DSS scale) by --water-formula, 5 digits, T in K
-                       (250 to 400) or as 25C, else the data set's TE or temp;
-                       a first line gives T, the formula and C;
-         neither       A = its stored 0-ppm frequency (SF, reffrq), B = C = 0.
-       A PATH of the reference's nucleus gets e, one of another nucleus what
-       xi prints for the same numbers (--scale, tms by default, dss with
-       --water-at).
   --water-formula NAME  the shift of water at T, the first by default:
 )" + WaterFormulasUsage() + R"(  --water-formula list  prints the formulas, their shift at 25 C and sources.
-
-A data set that fails gives "PATH <tab> error: " and the message, which names
-the file, the line and the key, also on standard error; the others go on.
-)";
+)",
+       R"(  $ lorvanta-ref set bruker_h1 --scale dss bruker_c13
+    bruker_h1 Bruker 1H 600.129994100 SR=-5.900
+    bruker_c13 Bruker 13C 150.902404955 SR=4.955
+)"}};
 }
 
 }  // namespace lorvanta::ref

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "platform/core/format_settings.h"
+#include "ref/usage_text.h"
 
 namespace lorvanta::ref {
 
@@ -45,7 +46,7 @@ bool IsDataSetCommand(std::string_view Command);
 int RunDataSetCommand(const std::vector<std::string>& Arguments, std::ostream& Out, std::ostream& Err,
                       const TFormatSettings& Settings);
 
-// The paragraphs of show and set in the usage text.
-std::string DataSetUsageText();
+// The usage of show and of set.
+std::vector<CommandUsage> DataSetUsages();
 
 }  // namespace lorvanta::ref
