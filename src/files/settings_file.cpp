@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
 #include "platform/core/exception.h"
 #include "platform/core/utf8.h"
+#include "platform/files/file_replacement.h"
 #include "platform/files/profile_file.h"
 
 namespace lorvanta {
@@ -108,9 +110,18 @@ std::string SettingsPath() {
 }
 
 SettingsTexts LoadSettings(const std::string& Path) {
+  std::string Content;
+  const int Error = Path.empty() ? ENOENT : ReadWholeFile(Path, Content);
+  if (Error == EWOULDBLOCK) {
+    // Another program has held the file's lock for seconds: it hangs, and the texts are
+    // taken from the file as it stands rather than waited for.
+    std::fprintf(stderr, "lorvanta: %s is locked by another program; read without waiting for it\n", Path.c_str());
+  } else if (Error != 0) {
+    Content.clear();  // no file, or none we may read: the defaults
+  }
   SettingsTexts Texts;
   for (const SettingsRow& Row : kRows) {
-    Texts.*Row.Text = Capped(ReadProfileString(Path, Row.Section, Row.Key).value_or(std::u16string(Row.Default)));
+    Texts.*Row.Text = Capped(ProfileStringIn(Content, Row.Section, Row.Key).value_or(std::u16string(Row.Default)));
   }
   return Texts;
 }

@@ -63,8 +63,10 @@ std::string SettingsPath();
 // The texts the file at Path supplies, each the row's default where it supplies none:
 // "150.0", "0.0", "0.0", "150.0", "d:\Shift.txt". A key present without a value gives an
 // empty text. A value is cut to its first 2,047 UTF-16 units (2,046 where the 2,047th
-// would split a surrogate pair). Never fails, never creates or changes the file; an
-// empty Path gives the defaults.
+// would split a surrogate pair). The file is read once, under its lock, so a store in
+// progress is waited for; a lock held longer than FileSystem::kLockWait is reported on
+// standard error and the file read as it stands. Never fails, never creates or changes
+// the file; an empty Path gives the defaults.
 SettingsTexts LoadSettings(const std::string& Path);
 
 // Writes the five texts to the file at Path in row order. The first write that fails

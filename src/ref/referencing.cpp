@@ -176,7 +176,7 @@ ShiftResult ReferenceShift(const std::array<std::string_view, 4>& Texts, const T
   const ScopedCalculationFpEnvironment Environment;
   const ZeroPoint P = FindZeroPoint({Texts[0], Texts[1], Texts[2]}, Settings);
   const double R = ShiftOfCarrier(Texts[3], P.E, P.E == 0 ? WhyZeroFrequencyIsZero(P) : std::string(), Settings);
-  return {FormatGeneral(R, 5, 2, Settings), P.E};
+  return {FormatGeneral(R, 5, 2, Settings), P.E, R};
 }
 
 IndirectResult IndirectReference(const XiRatio& Nucleus, const XiRatio& Hydrogen,
@@ -187,12 +187,13 @@ IndirectResult IndirectReference(const XiRatio& Nucleus, const XiRatio& Hydrogen
   const auto Name = [&Nucleus] { return "the " + Nucleus.Nucleus + " frequency of 0 ppm"; };
   const auto V = static_cast<double>(P.E * Nucleus.Xi / Hydrogen.Xi);
   if (std::isinf(V)) Fail<EOverflow>("overflow: " + Name() + " is beyond the range of a double");
-  IndirectResult Result{V, std::nullopt};
+  IndirectResult Result{V, std::nullopt, std::nullopt};
   if (Carrier) {
     const std::string WhyZero = V != 0     ? std::string()
                                 : P.E == 0 ? WhyZeroFrequencyIsZero(P)
                                            : Name() + " underflows to 0 MHz";
-    Result.Shift = FormatGeneral(ShiftOfCarrier(*Carrier, V, WhyZero, Settings), 5, 2, Settings);
+    Result.ShiftPpm = ShiftOfCarrier(*Carrier, V, WhyZero, Settings);
+    Result.Shift = FormatGeneral(*Result.ShiftPpm, 5, 2, Settings);
   } else if (!(V > 0)) {
     // Without a carrier the frequency is the result itself, and a frequency is positive.
     Fail<Exception>(Name() + " is not positive: " + WhyNotPositive(P, V));

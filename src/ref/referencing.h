@@ -35,17 +35,19 @@ namespace lorvanta::ref {
 struct ShiftResult {
   std::u16string Shift;  // exactly the window's result text
   double ZeroFrequency;  // e, MHz
+  double ShiftPpm;       // r, the value Shift writes
 };
 
 // A, B, C, F. The steps are those of the calculation library's ComputeCenterPPM, the
 // window's own call, and r is written as it writes it (FormatGeneral, 5 digits,
 // exponent 2): the text and the failing step are the window's (the tests compare them).
-//   {"150.0", "37.8", "0.0", "150.2"} -> {u"1295.5", 150.00567}
+//   {"150.0", "37.8", "0.0", "150.2"} -> {u"1295.5", 150.00567, 1295.48...}
 ShiftResult ReferenceShift(const std::array<std::string_view, 4>& Texts, const TFormatSettings& Settings);
 
 struct IndirectResult {
   double ZeroFrequency;                 // of the nucleus, MHz
   std::optional<std::u16string> Shift;  // of its carrier F, when F is given
+  std::optional<double> ShiftPpm;       // the value Shift writes
 };
 
 // Indirect referencing on the unified scale: from A, B, C of a 1H reference on the

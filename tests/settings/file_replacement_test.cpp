@@ -44,24 +44,36 @@ using FileReplacementTest = TempFolderTest;
 struct FailingStep {
   FileStep Step;
   int Error;
+  int Nth = 1;
 };
 
-class FileReplacementFailureTest : public TempFolderTest, public ::testing::WithParamInterface<FailingStep> {};
+// Replaced: the file has one name. In place: a second hard link beside it.
+struct FailureCase {
+  bool InPlace;
+  FailingStep Failing;
+};
+
+class FileReplacementFailureTest : public TempFolderTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(FileReplacementFailureTest, LeavesTheOldFileAndNoTemporaryFile) {
   const std::string Target = PathOf("Lorvanta.ini");
-  const std::string Old = "[Value]\r\nRefOmega0=150.0\r\n";
+  const std::string Old = "[Value]\r\nRefOmega0=150.0\r\n; an old content longer than the new\r\n";
   WriteBytes(Target, Old);
   ::chmod(Target.c_str(), 0640);
-  FailingFileSystem Files(GetParam().Step, GetParam().Error);
+  std::set<std::string> Names{"Lorvanta.ini"};
+  if (GetParam().InPlace) {
+    ASSERT_EQ(::link(Target.c_str(), PathOf("Link.ini").c_str()), 0);
+    Names.insert("Link.ini");
+  }
+  const FailingStep& Failing = GetParam().Failing;
+  FailingFileSystem Files(Failing.Step, Failing.Error, Failing.Nth);
 
-  EXPECT_EQ(ReplaceFile(Target, "[Value]\r\nRefOmega0=400.13\r\n; a longer new content\r\n", Files),
-            GetParam().Error);
+  EXPECT_EQ(ReplaceFile(Target, "[Value]\r\nRefOmega0=400.13\r\n", Files), Failing.Error);
 
-  EXPECT_GE(Files.Calls(), 1);  // the step was reached (a failed replacement still closes)
+  EXPECT_GE(Files.Calls(), Failing.Nth);  // the step was reached (a failed replacement still closes)
   EXPECT_EQ(ReadBytes(Target), Old);
   EXPECT_EQ(ModeOf(Target), 0640u);
-  EXPECT_EQ(FileNames(Folder), std::set<std::string>{"Lorvanta.ini"});
+  EXPECT_EQ(FileNames(Folder), Names);
 }
 
 const FailingStep kSteps[] = {{FileStep::OpenForWriting, EACCES}, {FileStep::CreateTemporary, EMFILE},
@@ -69,8 +81,28 @@ const FailingStep kSteps[] = {{FileStep::OpenForWriting, EACCES}, {FileStep::Cre
                               {FileStep::SetMode, EPERM},         {FileStep::Close, EIO},
                               {FileStep::Rename, EXDEV}};
 
-INSTANTIATE_TEST_SUITE_P(EachStep, FileReplacementFailureTest, ::testing::ValuesIn(kSteps),
-                         [](const auto& Info) { return std::string(NameOf(Info.param.Step)); });
+// In place: the recovery copy's steps (created, written, flushed, closed, renamed, its
+// folder flushed), then the file's own (reserved, written, cut,
+// flushed), after which the old content is put back. The first Close is that of the
+// reading of the old content.
+const FailingStep kInPlaceSteps[] = {
+    {FileStep::OpenForWriting, EACCES}, {FileStep::CreateTemporary, ENOSPC}, {FileStep::Write, ENOSPC},
+    {FileStep::Sync, EIO},              {FileStep::Close, EIO, 2},
+    {FileStep::Rename, EIO},            {FileStep::Sync, EIO, 2},            {FileStep::Reserve, ENOSPC},
+    {FileStep::WriteAt, EIO},           {FileStep::Cut, EIO},                {FileStep::Sync, EIO, 3}};
+
+std::vector<FailureCase> FailureCases() {
+  std::vector<FailureCase> Cases;
+  for (const FailingStep& Step : kSteps) Cases.push_back({false, Step});
+  for (const FailingStep& Step : kInPlaceSteps) Cases.push_back({true, Step});
+  return Cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStep, FileReplacementFailureTest, ::testing::ValuesIn(FailureCases()),
+                         [](const auto& Info) {
+                           return std::string(Info.param.InPlace ? "InPlace" : "Replaced") +
+                                  NameOf(Info.param.Failing.Step) + std::to_string(Info.param.Failing.Nth);
+                         });
 
 TEST_F(FileReplacementTest, FailureCreatesNoFileWhereThereWasNone) {
   // A new file has no old one to open; every later step can fail.
@@ -358,6 +390,22 @@ public:
     Calls.push_back("write " + KindOf(Fd));
     return FileSystem::Write(Fd, Data, Size);
   }
+  int WriteAt(int Fd, const void* Data, std::size_t Size, off_t Offset) override {
+    Calls.push_back("write " + KindOf(Fd) + " at " + std::to_string(Offset));
+    return FileSystem::WriteAt(Fd, Data, Size, Offset);
+  }
+  int Reserve(int Fd, off_t Length) override {
+    Calls.push_back("reserve " + std::to_string(Length));
+    return FileSystem::Reserve(Fd, Length);
+  }
+  int Truncate(int Fd, off_t Length) override {
+    Calls.push_back("cut to " + std::to_string(Length));
+    return FileSystem::Truncate(Fd, Length);
+  }
+  int Remove(const std::string& Path) override {
+    Calls.push_back("remove");
+    return FileSystem::Remove(Path);
+  }
   int Sync(int Fd) override {
     Calls.push_back("sync " + KindOf(Fd));
     return FileSystem::Sync(Fd);
@@ -366,9 +414,9 @@ public:
     Calls.push_back("rename");
     return FileSystem::Rename(From, To);
   }
-  int Lock(int Fd) override {
-    Calls.push_back("lock " + KindOf(Fd));
-    return FileSystem::Lock(Fd);
+  int Lock(int Fd, bool Shared) override {
+    Calls.push_back((Shared ? "share " : "lock ") + KindOf(Fd));
+    return FileSystem::Lock(Fd, Shared);
   }
 
 private:
@@ -388,13 +436,20 @@ TEST_F(FileReplacementTest, ContentReachesTheDiskBeforeTheRenameAndTheRenameAfte
                                                   "rename", "sync folder"}));
 }
 
-TEST_F(FileReplacementTest, InPlaceContentReachesTheDisk) {
+// In place: the old content is safe in a recovery copy before the file is touched,
+// the file is only cut after the new content is in it, and the copy goes once the
+// file is on the disk.
+TEST_F(FileReplacementTest, InPlaceContentReachesTheDiskAfterTheRecoveryCopy) {
   const std::string Target = PathOf("Lorvanta.ini");
-  WriteBytes(Target, "old\n");
+  WriteBytes(Target, "old content\n");
   ASSERT_EQ(::link(Target.c_str(), PathOf("Copy.ini").c_str()), 0);
   RecordingFileSystem Files;
   ASSERT_EQ(ReplaceFile(Target, "new\n", Files), 0);
-  EXPECT_EQ(Files.Calls, (std::vector<std::string>{"lock folder", "lock file", "write file", "sync file"}));
+  EXPECT_EQ(Files.Calls, (std::vector<std::string>{"lock folder", "lock file", "create temporary", "write file",
+                                                  "sync file", "rename", "sync folder", "reserve 4",
+                                                  "write file at 0", "cut to 4", "sync file", "remove"}));
+  EXPECT_EQ(ReadBytes(Target), "new\n");
+  EXPECT_EQ(FileNames(Folder), (std::set<std::string>{"Copy.ini", "Lorvanta.ini"}));
 }
 
 // From Begin to Commit no other writer may lock the folder.
@@ -416,6 +471,163 @@ TEST_F(FileReplacementTest, FolderIsLockedFromBeginToCommit) {
   ASSERT_EQ(Replacement.Begin(Target), 0);
   Replacement.Abandon();
   EXPECT_EQ(OthersMayLock(), 1);
+}
+
+// A file system that reserves nothing (EOPNOTSUPP), as ext4 for an old block-map file or
+// NFS before 4.2; with FullBeyond, a write past that many bytes finds the disk full
+// after writing half.
+class UnreservingFileSystem final : public FileSystem {
+public:
+  explicit UnreservingFileSystem(off_t FullBeyond = -1) : full_beyond_(FullBeyond) {}
+  int Reserve(int, off_t) override { return EOPNOTSUPP; }
+  int WriteAt(int Fd, const void* Data, std::size_t Size, off_t Offset) override {
+    if (full_beyond_ < 0 || Offset + static_cast<off_t>(Size) <= full_beyond_) {
+      return FileSystem::WriteAt(Fd, Data, Size, Offset);
+    }
+    FileSystem::WriteAt(Fd, Data, Size / 2, Offset);
+    return ENOSPC;
+  }
+
+private:
+  off_t full_beyond_;
+};
+
+struct UnreservedCase {
+  const char* Name;
+  std::string Old;
+  std::string New;
+};
+
+class FileReplacementUnreservedTest : public TempFolderTest, public ::testing::WithParamInterface<UnreservedCase> {};
+
+// Without a reservation a longer content claims its new blocks first; the disk full
+// there leaves the old content and length.
+TEST_P(FileReplacementUnreservedTest, WritesInPlaceAndAFullDiskLeavesTheOldContent) {
+  const std::string Target = PathOf("Lorvanta.ini");
+  WriteBytes(Target, GetParam().Old);
+  ASSERT_EQ(::link(Target.c_str(), PathOf("Link.ini").c_str()), 0);
+  UnreservingFileSystem Unreserving;
+  ASSERT_EQ(ReplaceFile(Target, GetParam().New, Unreserving), 0);
+  EXPECT_EQ(ReadBytes(PathOf("Link.ini")), GetParam().New);
+
+  UnreservingFileSystem Full(static_cast<off_t>(GetParam().New.size()));
+  const std::string Longer = GetParam().New + "; more than the disk holds\r\n";
+  EXPECT_EQ(ReplaceFile(Target, Longer, Full), ENOSPC);
+  EXPECT_EQ(ReadBytes(PathOf("Link.ini")), GetParam().New);
+  EXPECT_EQ(FileNames(Folder), (std::set<std::string>{"Link.ini", "Lorvanta.ini"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, FileReplacementUnreservedTest,
+                         ::testing::Values(UnreservedCase{"Longer", "[Value]\r\n", "[Value]\r\nRefValue=4.7\r\n"},
+                                           UnreservedCase{"Shorter", "[Value]\r\nRefValue=4.7\r\n", "[Value]\r\n"},
+                                           UnreservedCase{"FromEmpty", "", "[File]\r\n"},
+                                           UnreservedCase{"ToEmpty", "[File]\r\n", ""}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Every write over the file fails, the first half done, and so does putting the old
+// content back: the file is left half written, as a dying disk leaves it.
+class DyingFileSystem final : public FileSystem {
+public:
+  int WriteAt(int Fd, const void* Data, std::size_t Size, off_t Offset) override {
+    if (!failed_once_) FileSystem::WriteAt(Fd, Data, Size / 2, Offset);
+    failed_once_ = true;
+    return EIO;
+  }
+
+private:
+  bool failed_once_ = false;
+};
+
+// The recovery copy outlives a write that could not be undone: readers read it, and
+// the next writer puts it back before it writes.
+TEST_F(FileReplacementTest, RecoveryCopyServesReadersAndTheNextWriterWhenAWriteCannotBeUndone) {
+  const std::string Target = PathOf("Lorvanta.ini");
+  const std::string Old = "[Value]\r\nRefOmega0=150.0\r\nRefValue=0.0\r\n";
+  WriteBytes(Target, Old);
+  ASSERT_EQ(::link(Target.c_str(), PathOf("Link.ini").c_str()), 0);
+  DyingFileSystem Dying;
+
+  EXPECT_EQ(ReplaceFile(Target, "[Value]\r\nRefOmega0=400.13\r\nRefValue=4.7\r\n", Dying), EIO);
+
+  EXPECT_NE(ReadBytes(Target), Old);
+  EXPECT_EQ(FileNames(Folder).size(), 3u);
+  std::string Read;
+  EXPECT_EQ(ReadWholeFile(Target, Read), 0);
+  EXPECT_EQ(Read, Old);
+
+  FileReplacement Next;
+  ASSERT_EQ(Next.Begin(Target), 0);
+  std::string Before;
+  ASSERT_EQ(Next.ReadOld(Before), 0);
+  EXPECT_EQ(Before, Old);
+  ASSERT_EQ(Next.Write("[File]\r\n", 8), 0);
+  ASSERT_EQ(Next.Commit(), 0);
+  EXPECT_EQ(ReadBytes(PathOf("Link.ini")), "[File]\r\n");
+  EXPECT_EQ(FileNames(Folder), (std::set<std::string>{"Link.ini", "Lorvanta.ini"}));
+}
+
+// A reader that comes during a replacement waits for it and reads the new content.
+class FileReplacementReaderTest : public TempFolderTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FileReplacementReaderTest, WaitsForTheWriterAndReadsTheNewContent) {
+  const std::string Target = PathOf("Lorvanta.ini");
+  WriteBytes(Target, "old content, longer than the new\n");
+  if (GetParam()) {
+    ASSERT_EQ(::link(Target.c_str(), PathOf("Link.ini").c_str()), 0);
+  }
+  // The reader is started first: a child made later would hold the writer's lock too.
+  int Go[2];
+  ASSERT_EQ(::pipe(Go), 0);
+  const pid_t Reader = ::fork();
+  if (Reader == 0) {
+    ::close(Go[1]);
+    char Byte;
+    if (::read(Go[0], &Byte, 1) != 1) ::_exit(2);
+    std::string Content;
+    ::_exit(ReadWholeFile(Target, Content) == 0 && Content == "new\n" ? 0 : 1);
+  }
+  ::close(Go[0]);
+  FileReplacement Replacement;
+  ASSERT_EQ(Replacement.Begin(Target), 0);
+  ASSERT_EQ(Replacement.Write("new\n", 4), 0);
+  ASSERT_EQ(::write(Go[1], "r", 1), 1);
+  ::usleep(50000);  // the reader is at the lock by now, or is about to be
+  ASSERT_EQ(Replacement.Commit(), 0);
+  int Status = -1;
+  ASSERT_EQ(::waitpid(Reader, &Status, 0), Reader);
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+  ::close(Go[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FileReplacementReaderTest, ::testing::Bool(),
+                         [](const auto& Info) { return std::string(Info.param ? "InPlace" : "Replaced"); });
+
+// A folder lock held for longer than a store takes: a reader reads the file as it
+// stands, a writer gives up and changes nothing.
+TEST_F(FileReplacementTest, LockHeldTooLongIsReportedNotWaitedForForever) {
+  const std::string Target = PathOf("Lorvanta.ini");
+  WriteBytes(Target, "old\n");
+  const int Held = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(Held, LOCK_EX), 0);
+  const auto Start = [](const auto& Body) {
+    const pid_t Child = ::fork();
+    if (Child == 0) ::_exit(Body());
+    return Child;
+  };
+  // Both at once, each waiting FileSystem::kLockWait.
+  const pid_t Reader = Start([&] {
+    std::string Content;
+    return ReadWholeFile(Target, Content) == EWOULDBLOCK && Content == "old\n" ? 0 : 1;
+  });
+  const pid_t Writer = Start([&] { return ReplaceFile(Target, "new\n") == EWOULDBLOCK ? 0 : 1; });
+  for (const pid_t Child : {Reader, Writer}) {
+    int Status = -1;
+    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << (Child == Reader ? "reader " : "writer ") << Status;
+  }
+  ::close(Held);
+  EXPECT_EQ(ReadBytes(Target), "old\n");
+  EXPECT_EQ(FileNames(Folder), std::set<std::string>{"Lorvanta.ini"});
 }
 
 }  // namespace

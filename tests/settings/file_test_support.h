@@ -123,8 +123,9 @@ protected:
 };
 
 // The steps of writing a file that FailingFileSystem can make fail. OpenForWriting is
-// the opening of the old file before it is replaced or written in place.
-enum class FileStep { OpenForWriting, CreateTemporary, Write, Sync, SetMode, Close, Rename };
+// the opening of the old file before it is replaced or written in place; Write is
+// writing a new file, WriteAt writing over a file in place.
+enum class FileStep { OpenForWriting, CreateTemporary, Write, Sync, SetMode, Close, Rename, Reserve, WriteAt, Cut };
 
 inline const char* NameOf(FileStep Step) {
   switch (Step) {
@@ -135,12 +136,16 @@ inline const char* NameOf(FileStep Step) {
     case FileStep::SetMode: return "SetMode";
     case FileStep::Close: return "Close";
     case FileStep::Rename: return "Rename";
+    case FileStep::Reserve: return "Reserve";
+    case FileStep::WriteAt: return "WriteAt";
+    case FileStep::Cut: return "Cut";
   }
   return "?";
 }
 
 // The real file system, but the Nth call of one step fails with Error. A failing Write
-// writes half its bytes first, as a disk that fills up does; a failing Close does close.
+// or WriteAt writes half its bytes first, as a disk that fills up does; a failing Close
+// does close.
 class FailingFileSystem final : public FileSystem {
 public:
   FailingFileSystem(FileStep Step, int Error, int Nth = 1) : step_(Step), error_(Error), nth_(Nth) {}
@@ -156,6 +161,17 @@ public:
     if (!Fails(FileStep::Write)) return FileSystem::Write(Fd, Data, Size);
     FileSystem::Write(Fd, Data, Size / 2);
     return error_;
+  }
+  int WriteAt(int Fd, const void* Data, std::size_t Size, off_t Offset) override {
+    if (!Fails(FileStep::WriteAt)) return FileSystem::WriteAt(Fd, Data, Size, Offset);
+    FileSystem::WriteAt(Fd, Data, Size / 2, Offset);
+    return error_;
+  }
+  int Reserve(int Fd, off_t Length) override {
+    return Fails(FileStep::Reserve) ? error_ : FileSystem::Reserve(Fd, Length);
+  }
+  int Truncate(int Fd, off_t Length) override {
+    return Fails(FileStep::Cut) ? error_ : FileSystem::Truncate(Fd, Length);
   }
   int Sync(int Fd) override { return Fails(FileStep::Sync) ? error_ : FileSystem::Sync(Fd); }
   int SetMode(int Fd, mode_t Mode) override { return Fails(FileStep::SetMode) ? error_ : FileSystem::SetMode(Fd, Mode); }

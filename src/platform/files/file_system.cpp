@@ -5,8 +5,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <string_view>
 #include <vector>
 
@@ -32,9 +35,17 @@ int FileSystem::Open(const std::string& Path, int Flags, mode_t Mode, int& Fd) {
   return Fd < 0 ? errno : 0;
 }
 
-int FileSystem::Lock(int Fd) {
-  while (::flock(Fd, LOCK_EX) != 0) {
-    if (errno != EINTR) return errno;
+int FileSystem::Lock(int Fd, bool Shared) {
+  // Asked for again and again rather than waited for, since flock(2) has no time limit:
+  // first every millisecond, as the stores this waits for take a few, then less often.
+  const auto Deadline = std::chrono::steady_clock::now() + kLockWait;
+  auto Pause = std::chrono::milliseconds(1);
+  while (::flock(Fd, (Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return errno;
+    if (std::chrono::steady_clock::now() >= Deadline) return EWOULDBLOCK;
+    std::this_thread::sleep_for(Pause);
+    Pause = std::min(Pause * 2, std::chrono::milliseconds(50));
   }
   return 0;
 }
@@ -53,7 +64,43 @@ int FileSystem::Write(int Fd, const void* Data, std::size_t Size) {
   return 0;
 }
 
-int FileSystem::Truncate(int Fd) { return ::ftruncate(Fd, 0) != 0 ? errno : 0; }
+int FileSystem::WriteAt(int Fd, const void* Data, std::size_t Size, off_t Offset) {
+  const char* Bytes = static_cast<const char*>(Data);
+  while (Size > 0) {
+    const ssize_t Written = ::pwrite(Fd, Bytes, Size, Offset);
+    if (Written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    Bytes += Written;
+    Size -= static_cast<std::size_t>(Written);
+    Offset += Written;
+  }
+  return 0;
+}
+
+int FileSystem::Read(int Fd, std::string& Content) {
+  Content.clear();
+  char Buffer[65536];
+  for (off_t Offset = 0;;) {
+    const ssize_t Got = ::pread(Fd, Buffer, sizeof Buffer, Offset);
+    if (Got < 0 && errno == EINTR) continue;
+    if (Got < 0) return errno;
+    if (Got == 0) return 0;
+    Content.append(Buffer, static_cast<std::size_t>(Got));
+    Offset += Got;
+  }
+}
+
+int FileSystem::Reserve(int Fd, off_t Length) {
+  if (Length == 0) return 0;  // fallocate refuses an empty range
+  while (::fallocate(Fd, FALLOC_FL_KEEP_SIZE, 0, Length) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+int FileSystem::Truncate(int Fd, off_t Length) { return ::ftruncate(Fd, Length) != 0 ? errno : 0; }
 
 int FileSystem::Sync(int Fd) { return ::fsync(Fd) != 0 ? errno : 0; }
 

@@ -1,9 +1,5 @@
 #include "platform/files/profile_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <type_traits>
 
@@ -85,36 +81,6 @@ bool SameName(Units<Unit> FileUnits, Units<Unit> Name) {
     ++Matched;
   }
   return Matched == Name.size();
-}
-
-// The whole content of a regular file; 0 or an errno value (ENOENT when there is none).
-int ReadWholeFile(const std::string& Path, std::string& Content) {
-  // O_NONBLOCK: a pipe in the file's place must not hold the program until a writer comes.
-  const int Fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (Fd < 0) return errno;
-  int Error = 0;
-  struct stat Info {};
-  if (::fstat(Fd, &Info) != 0) {
-    Error = errno;
-  } else if (!S_ISREG(Info.st_mode)) {
-    // A folder, or a device or pipe that might never end, is no profile file.
-    Error = S_ISDIR(Info.st_mode) ? EISDIR : EINVAL;
-  } else {
-    Content.clear();
-    char Buffer[65536];
-    for (;;) {
-      const ssize_t Got = ::read(Fd, Buffer, sizeof Buffer);
-      if (Got < 0 && errno == EINTR) continue;
-      if (Got < 0) {
-        Error = errno;
-        break;
-      }
-      if (Got == 0) break;
-      Content.append(Buffer, static_cast<std::size_t>(Got));
-    }
-  }
-  ::close(Fd);
-  return Error;
 }
 
 // Where a key's value is in a file's text, or where the key would go; in units of the text.
@@ -278,7 +244,12 @@ std::string WithValueInUtf8(const std::string& Content, std::u16string_view Sect
 std::optional<std::u16string> ReadProfileString(const std::string& Path, std::u16string_view Section,
                                                 std::u16string_view Key) {
   std::string Content;
-  if (ReadWholeFile(Path, Content) != 0) return std::nullopt;
+  if (const int Error = ReadWholeFile(Path, Content); Error != 0 && Error != EWOULDBLOCK) return std::nullopt;
+  return ProfileStringIn(Content, Section, Key);
+}
+
+std::optional<std::u16string> ProfileStringIn(const std::string& Content, std::u16string_view Section,
+                                              std::u16string_view Key) {
   const FileEncoding Encoding = EncodingOf(Content);
   if (Encoding == FileEncoding::Utf8) {
     return ValueIn(Units<char>(Content).substr(LayoutOf(Content, Encoding).Begin), Section, Key);
@@ -293,7 +264,7 @@ int WriteProfileString(const std::string& Path, std::u16string_view Section, std
   FileReplacement Replacement(Files);
   if (const int Error = Replacement.Begin(Path); Error != 0) return Error;
   std::string Content;
-  if (const int Error = ReadWholeFile(Path, Content); Error == ENOENT) {
+  if (const int Error = Replacement.ReadOld(Content); Error == ENOENT) {
     Content.clear();
   } else if (Error != 0) {
     return Error;  // an existing file we cannot read must not be replaced by a new one

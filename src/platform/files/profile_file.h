@@ -31,8 +31,9 @@
 //   "[File]\r\nA=\x83\x56\r\n" + B "é"          -> "[File]\r\nA=\xE3\x82\xB7\r\nB=\xC3\xA9\r\n"
 // The file is read and its new content written within one FileReplacement, under its
 // lock, so two programs writing at once lose none of each other's keys, and a failed
-// write leaves the old file as it was (but for a file written in place, which a full
-// disk leaves cut).
+// write leaves the old file as it was. A read shares that lock (ReadWholeFile in
+// platform/files/file_replacement.h), so it finds the file as one write or the next
+// left it, never in between.
 //
 // A value stays on its one line: each line break in it (CR LF, CR or LF) is written as
 // one blank, so "150.0\r\n" reads back as "150.0" and "a\nb" as "a b". A NUL is dropped.
@@ -47,9 +48,15 @@
 namespace lorvanta {
 
 // The value of Key in Section of the file at Path, or nothing when the file is missing
-// or unreadable or holds no such section or key. A key without a value gives u"".
+// or unreadable or holds no such section or key. A key without a value gives u"". A
+// file whose lock another program holds longer than FileSystem::kLockWait is read as
+// it stands.
 std::optional<std::u16string> ReadProfileString(const std::string& Path, std::u16string_view Section,
                                                 std::u16string_view Key);
+
+// The same for a file's whole content, read once for several values.
+std::optional<std::u16string> ProfileStringIn(const std::string& Content, std::u16string_view Section,
+                                              std::u16string_view Key);
 
 // Sets Key in Section of the file at Path to Value, creating key, section and file as
 // needed. 0, or the errno value of the step that failed (reading the old file or

@@ -76,6 +76,7 @@ int InOutErrorCode(int Errno) {
     case ENFILE: return 4;
     case ENOMEDIUM: return 21;
     case ETXTBSY: return 32;
+    case EWOULDBLOCK: return 33;
     case EINVAL:
     case EILSEQ: return 123;
     case ENOSPC:

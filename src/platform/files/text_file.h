@@ -18,7 +18,7 @@
 //   removes the temporary file. An existing file the user may not write, or with no
 //   write bit for anyone, is refused (code 5) and kept, a running program too (code
 //   32). A file with several hard links, or in a folder that refuses a new file, is
-//   written in place, cut to length 0 by the first block written out.
+//   written in place at Close, as FileReplacement tells, old or new content whole.
 // - Any other existing file (a character device such as /dev/null or /dev/full, a
 //   FIFO) is opened and written in place.
 // - The empty path is the process's standard output, when descriptor 1 is open for
@@ -46,6 +46,7 @@ namespace lorvanta {
 //   EMFILE, ENFILE                         4   too many open files
 //   ENOMEDIUM                             21   no medium in the drive
 //   ETXTBSY                               32   the file is a running program
+//   EWOULDBLOCK                           33   another program holds the file's lock
 //   EINVAL, EILSEQ                       123   a name the file system refuses (FAT)
 //   ENOSPC, EDQUOT                       112   the disk or the quota is full
 //   EPIPE                                109   the pipe's reader has gone

@@ -1,204 +1,74 @@
 #include "ref/data_sets/data_set.h"
 
-#include <cctype>
-#include <cmath>
+#include <algorithm>
 #include <filesystem>
 
-#include "calc/calc.h"
-#include "platform/core/utf8.h"
+#include "ref/data_sets/bruker.h"
+#include "ref/data_sets/file_numbers.h"
+#include "ref/data_sets/jcamp.h"
+#include "ref/data_sets/nmrpipe.h"
+#include "ref/data_sets/varian.h"
 #include "ref/referencing.h"
 
 namespace lorvanta::ref {
 namespace {
 
-[[noreturn]] void Fail(const std::string& Message) { throw EDataSetError(FromUtf8(Message)); }
-
-// A key as the files compare it, and as messages name it.
-struct Key {
-  std::string_view Compared;  // "$SF"
-  std::string_view Shown;     // "##$SF"
-};
-
-constexpr Key kNuc1{"$NUC1", "##$NUC1"};
-constexpr Key kBf1{"$BF1", "##$BF1"};
-constexpr Key kSfo1{"$SFO1", "##$SFO1"};
-constexpr Key kTe{"$TE", "##$TE"};
-constexpr Key kSf{"$SF", "##$SF"};
-constexpr Key kObserveNucleus{".OBSERVENUCLEUS", "##.OBSERVE NUCLEUS"};
-constexpr Key kObserveFrequency{".OBSERVEFREQUENCY", "##.OBSERVE FREQUENCY"};
-constexpr Key kTn{"tn", "tn"};
-constexpr Key kSfrq{"sfrq", "sfrq"};
-constexpr Key kReffrq{"reffrq", "reffrq"};
-constexpr Key kRfl{"rfl", "rfl"};
-constexpr Key kRfp{"rfp", "rfp"};
-constexpr Key kSw{"sw", "sw"};
-constexpr Key kTemp{"temp", "temp"};
-
-std::string Where(const ParameterFile& File, const Parameter& Found, const Key& Name) {
-  return File.Name + ": line " + std::to_string(Found.Line) + ": " + std::string(Name.Shown);
-}
-
-const Parameter& Required(const ParameterFile& File, const Key& Name) {
-  const Parameter* Found = File.Find(Name.Compared);
-  if (Found == nullptr) Fail(File.Name + ": " + std::string(Name.Shown) + " is missing");
-  return *Found;
-}
-
-FileNumber NumberOf(const ParameterFile& File, const Parameter& Found, const Key& Name, bool IsFrequency) {
-  FileNumber Number{0, Found.Value, Where(File, Found, Name)};
-  const std::u16string Text = FromUtf8(Found.Value);
-  // The window's reading ends a text at a NUL; in a file it is a stray byte.
-  long double Read = 0;
-  bool Readable = Text.find(u'\0') == std::u16string::npos;
-  if (Readable) {
-    try {
-      Read = ParseDecimal(Text, TFormatSettings{});
-    } catch (const EConvertError&) {
-      Readable = false;
-    }
+// What a file of no known format looks like, for the message that refuses it: its
+// first line when its first bytes are text, else those bytes in hexadecimal.
+std::string LooksLike(std::string_view Head) {
+  if (Head.empty()) return "an empty file";
+  const std::string_view Line = Head.substr(0, Head.find_first_of("\r\n"));
+  const bool Text = std::none_of(Head.begin(), Head.end(), [](char C) {
+    const auto Byte = static_cast<unsigned char>(C);
+    return Byte < 0x20 && C != '\t' && C != '\r' && C != '\n';
+  });
+  if (Text) return "text beginning " + Quoted(Line);
+  std::string Bytes = "binary, beginning with the bytes";
+  for (std::size_t I = 0; I < std::min<std::size_t>(Head.size(), 8); ++I) {
+    constexpr char kHex[] = "0123456789abcdef";
+    const auto Byte = static_cast<unsigned char>(Head[I]);
+    Bytes += {' ', kHex[Byte >> 4], kHex[Byte & 15]};
   }
-  if (!Readable) Fail(Number.Where + ": " + Quoted(Found.Value) + " is not a number");
-  Number.Value = static_cast<double>(Read);
-  if (std::isinf(Number.Value)) Fail(Number.Where + ": " + Quoted(Found.Value) + " is beyond the range of a double");
-  if (IsFrequency && !(Number.Value > 0)) Fail(Number.Where + ": " + Quoted(Found.Value) + " is not a frequency above 0 MHz");
-  return Number;
+  return Bytes;
 }
 
-FileNumber RequiredNumber(const ParameterFile& File, const Key& Name, bool IsFrequency) {
-  return NumberOf(File, Required(File, Name), Name, IsFrequency);
+// Whether a file's first bytes begin JCAMP-DX labelled data records: "##" after a
+// byte-order mark and blank lines.
+bool BeginsJcamp(std::string_view Head) {
+  if (Head.starts_with("\xEF\xBB\xBF")) Head.remove_prefix(3);
+  const std::size_t First = Head.find_first_not_of(" \t\r\n");
+  return First != std::string_view::npos && Head.substr(First).starts_with("##");
 }
 
-std::optional<FileNumber> OptionalNumber(const ParameterFile& File, const Key& Name, bool IsFrequency) {
-  const Parameter* Found = File.Find(Name.Compared);
-  if (Found == nullptr) return std::nullopt;
-  return NumberOf(File, *Found, Name, IsFrequency);
-}
-
-bool IsDigit(char C) { return C >= '0' && C <= '9'; }
-bool IsLetter(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
-
-// "1H", "^13C" and Varian's "C13" as "13C"; an element symbol of one or two letters
-// and a mass number of one to three digits.
-void SetNucleus(DataSet& Set, const ParameterFile& File, const Key& Name) {
-  const Parameter& Found = Required(File, Name);
-  Set.NucleusWhere = Where(File, Found, Name);
-  std::string_view Text = Found.Value;
-  if (Text.starts_with("^")) Text.remove_prefix(1);
-  std::size_t Digits = 0, Letters = 0;
-  const bool MassFirst = !Text.empty() && IsDigit(Text.front());
-  std::size_t I = 0;
-  const auto Take = [&](bool (*Is)(char), std::size_t& Count) {
-    while (I < Text.size() && Is(Text[I])) ++I, ++Count;
-  };
-  if (MassFirst) {
-    Take(IsDigit, Digits);
-    Take(IsLetter, Letters);
-  } else {
-    Take(IsLetter, Letters);
-    Take(IsDigit, Digits);
-  }
-  if (I != Text.size() || Digits == 0 || Digits > 3 || Letters == 0 || Letters > 2)
-    Fail(Set.NucleusWhere + ": " + Quoted(Found.Value) + " is not a nucleus");
-  const std::string_view Mass = MassFirst ? Text.substr(0, Digits) : Text.substr(Letters);
-  std::string Symbol(MassFirst ? Text.substr(Digits) : Text.substr(0, Letters));
-  for (char& C : Symbol) C = static_cast<char>(&C == &Symbol.front() ? std::toupper(C) : std::tolower(C));
-  Set.Nucleus = std::string(Mass) + Symbol;
-}
-
-std::vector<std::string_view> Compared(std::initializer_list<Key> Keys) {
-  std::vector<std::string_view> Result;
-  for (const Key& Name : Keys) Result.push_back(Name.Compared);
-  return Result;
-}
-
-std::string Joined(const std::string& Folder, const std::string& Name) {
-  return Folder.ends_with('/') ? Folder + Name : Folder + "/" + Name;
+DataSet ReadFile(const std::string& Path, const GivenNuclei& Given, const FileAccess& Files) {
+  namespace fs = std::filesystem;
+  const std::string File = FirstPlane(Path);
+  const std::string Head = ReadFileHead(File, kNmrPipeHeaderBytes);
+  if (IsNmrPipeHeader(Head)) return NmrPipeDataSet(Path, File, Head, Given);
+  if (fs::path(File).filename() == "procpar") return VarianDataSet(Path, File, Files.Read(File));
+  if (BeginsJcamp(Head)) return JcampDataSet(Path, Files.Read(File));
+  FailDataSet(File + ": not a data set of a known format: " + LooksLike(Head));
 }
 
 }  // namespace
 
-std::string_view FormatName(DataSetFormat Format) {
-  switch (Format) {
-    case DataSetFormat::Bruker:
-      return "Bruker";
-    case DataSetFormat::Varian:
-      return "Varian";
-    case DataSetFormat::Jcamp:
-      break;
-  }
-  return "JCAMP-DX";
+const FileNumber* Dimension::StoredValue(std::string_view Name) const {
+  const auto Found = std::find_if(Stored.begin(), Stored.end(), [&](const auto& Pair) { return Pair.first == Name; });
+  return Found == Stored.end() ? nullptr : &Found->second;
 }
 
-DataSet BrukerDataSet(std::string Path, const std::string& AcqusName, std::string_view Acqus,
-                      const std::string& ProcsName, std::string_view Procs) {
-  const ParameterFile AcqusFile = ParseJcampParameters(AcqusName, Acqus, Compared({kNuc1, kBf1, kSfo1, kTe}));
-  const ParameterFile ProcsFile = ParseJcampParameters(ProcsName, Procs, Compared({kSf}));
-  DataSet Set;
-  Set.Path = std::move(Path);
-  Set.Format = DataSetFormat::Bruker;
-  SetNucleus(Set, AcqusFile, kNuc1);
-  Set.Carrier = RequiredNumber(AcqusFile, kSfo1, true);
-  Set.BasicFrequency = RequiredNumber(AcqusFile, kBf1, true);
-  Set.Zero = RequiredNumber(ProcsFile, kSf, true);
-  Set.Temperature = OptionalNumber(AcqusFile, kTe, false);
-  Set.TemperatureKey = AcqusName + ": " + std::string(kTe.Shown);
-  return Set;
-}
-
-DataSet VarianDataSet(std::string Path, const std::string& ProcparName, std::string_view Procpar) {
-  const ParameterFile File =
-      ParseProcpar(ProcparName, Procpar, Compared({kTn, kSfrq, kReffrq, kRfl, kRfp, kSw, kTemp}));
-  DataSet Set;
-  Set.Path = std::move(Path);
-  Set.Format = DataSetFormat::Varian;
-  SetNucleus(Set, File, kTn);
-  Set.Carrier = RequiredNumber(File, kSfrq, true);
-  Set.Zero = RequiredNumber(File, kReffrq, true);
-  Set.SpectralWidth = RequiredNumber(File, kSw, false);
-  Set.Rfl = RequiredNumber(File, kRfl, false);
-  Set.Rfp = RequiredNumber(File, kRfp, false);
-  Set.Temperature = OptionalNumber(File, kTemp, false);
-  Set.TemperatureInCelsius = true;
-  Set.TemperatureKey = ProcparName + ": " + std::string(kTemp.Shown);
-  return Set;
-}
-
-DataSet JcampDataSet(std::string Path, std::string_view Text) {
-  const ParameterFile File =
-      ParseJcampParameters(Path, Text, Compared({kObserveNucleus, kObserveFrequency, kSf, kBf1, kTe}));
-  DataSet Set;
-  Set.Path = std::move(Path);
-  Set.Format = DataSetFormat::Jcamp;
-  SetNucleus(Set, File, kObserveNucleus);
-  Set.Carrier = RequiredNumber(File, kObserveFrequency, true);
-  Set.Zero = RequiredNumber(File, kSf, true);
-  Set.BasicFrequency = OptionalNumber(File, kBf1, true);
-  Set.Temperature = OptionalNumber(File, kTe, false);
-  Set.TemperatureKey = File.Name + ": " + std::string(kTe.Shown);
-  return Set;
-}
-
-DataSet ReadDataSet(const std::string& Path) {
-  namespace fs = std::filesystem;
+DataSet ReadDataSet(const std::string& Path, const GivenNuclei& Given) {
+  const FileAccess Files = DiskFiles();
   std::error_code Error;
-  if (!fs::is_directory(Path, Error)) {
-    if (fs::path(Path).filename() == "procpar") return VarianDataSet(Path, Path, ReadParameterFile(Path));
-    return JcampDataSet(Path, ReadParameterFile(Path));
-  }
-  const auto Holds = [&](const std::string& Name) { return fs::exists(Joined(Path, Name), Error); };
-  if (Holds("acqus")) {
-    const std::string Acqus = Joined(Path, "acqus"), Procs = Joined(Path, "pdata/1/procs");
-    return BrukerDataSet(Path, Acqus, ReadParameterFile(Acqus), Procs, ReadParameterFile(Procs));
-  }
-  if (Holds("procs")) {
-    const std::string Acqus = Joined(Path, "../../acqus"), Procs = Joined(Path, "procs");
-    return BrukerDataSet(Path, Acqus, ReadParameterFile(Acqus), Procs, ReadParameterFile(Procs));
-  }
+  if (!std::filesystem::is_directory(Path, Error)) return ReadFile(Path, Given, Files);
+  const auto Holds = [&](const std::string& Name) { return Files.Exists(JoinedPath(Path, Name)); };
+  if (Holds("acqus")) return BrukerDataSet(Path, Path, JoinedPath(Path, "pdata/1"), Files);
+  if (Holds("procs")) return BrukerDataSet(Path, JoinedPath(Path, "../.."), Path, Files);
   if (Holds("procpar")) {
-    const std::string Procpar = Joined(Path, "procpar");
-    return VarianDataSet(Path, Procpar, ReadParameterFile(Procpar));
+    const std::string Procpar = JoinedPath(Path, "procpar");
+    return VarianDataSet(Path, Procpar, Files.Read(Procpar));
   }
-  Fail(Path + ": is a folder without acqus, procs or procpar");
+  FailDataSet(Path + ": is a folder without acqus, procs or procpar");
 }
 
 }  // namespace lorvanta::ref

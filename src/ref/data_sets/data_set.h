@@ -1,71 +1,84 @@
 #pragma once
-// A spectrometer data set as its parameter files describe its referencing: the
-// nucleus, the carrier, the frequency of 0 ppm and the values the processing software
-// stores the referencing as.
+// A spectrometer data set as its parameter files describe its referencing: 1 to 4
+// dimensions in acquisition order, the direct one first, each with its nucleus,
+// carrier, frequency of 0 ppm and the values the format keeps the referencing as.
 //
-// - Bruker experiment folder (acqus, pdata/1/procs) or processing folder pdata/N
-//   (procs, ../../acqus): NUC1, SFO1 (carrier), BF1 from acqus; SF (0 ppm) from procs.
-//   The software keeps the reference as SR = (SF - BF1) * 10^6 Hz.
-// - Varian/Agilent folder holding procpar, or the procpar file: tn ("H1", "C13"),
-//   sfrq (carrier), reffrq (0 ppm), rfl, rfp and sw (Hz), related by
-//   reffrq = sfrq - (sw/2 - rfl + rfp) * 10^-6.
-// - Any other file, JCAMP-DX (.dx, .jdx): ##.OBSERVE NUCLEUS ("^13C"),
-//   ##.OBSERVE FREQUENCY (carrier), and Bruker's ##$SF (0 ppm) and ##$BF1 where the
-//   export carries them.
-// The temperature, for water as reference: Bruker's TE (K), Varian's temp (degrees C).
-//
-// Every number is read as the window reads a field, with "." as the separator
-// (ParseDecimal), and stored as a double; a frequency must be above 0 MHz.
+// Every number of a text file is read as the window reads a field, with "." as the
+// separator (ParseDecimal), and stored as a double; a frequency must be above 0 MHz.
+// The formats, each read in its own file: bruker.h, varian.h, jcamp.h, nmrpipe.h.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "ref/data_sets/parameter_file.h"
+#include "ref/data_sets/parameter_file.h"  // EDataSetError, kMaxParameterFileBytes
 
 namespace lorvanta::ref {
-
-enum class DataSetFormat { Bruker, Varian, Jcamp };
-
-// "Bruker", "Varian", "JCAMP-DX".
-std::string_view FormatName(DataSetFormat Format);
 
 // A number of a parameter file, with where it stands for messages.
 struct FileNumber {
   double Value = 0;
-  std::string Text;   // as written: "400.13"
-  std::string Where;  // "h1/acqus: line 12: ##$SFO1"
+  std::string Text;   // as written: "400.13" (for binary formats: the shortest text that reads back)
+  std::string Where;  // "h1/acqus: line 12: ##$SFO1", "hsqc.ft2: dimension Y: FDF1OBS"
 };
 
-struct DataSet {
-  std::string Path;
-  DataSetFormat Format = DataSetFormat::Bruker;
+struct Dimension {
+  std::string Name;          // as the format's software names it: "F2", "F1"; "direct", "1", "2"; "X", "Y"
   std::string Nucleus;       // "13C", mass number first, whatever the format writes
   std::string NucleusWhere;  // where the file names it
   FileNumber Carrier;        // MHz
   FileNumber Zero;           // MHz, the frequency of 0 ppm
-  std::optional<FileNumber> BasicFrequency;  // BF1, MHz: Bruker, and JCAMP-DX where given
-  std::optional<FileNumber> SpectralWidth, Rfl, Rfp;  // Hz: Varian
-  std::optional<FileNumber> Temperature;     // TE or temp
-  bool TemperatureInCelsius = false;         // Varian's temp
-  std::string TemperatureKey;                // the key that holds it, for a message when it is missing
+  std::optional<FileNumber> BasicFrequency;  // MHz: Bruker's BF1 where the format has one
+  std::optional<FileNumber> SpectralWidth;   // Hz
+  // The other values a format keeps its referencing as, by the format's own names
+  // (Varian's "rfl1", "rfp1", NMRPipe's "CAR", "ORIG"), looked up by the format's code.
+  std::vector<std::pair<std::string, FileNumber>> Stored;
+  const FileNumber* StoredValue(std::string_view Name) const;  // nullptr when absent
 };
 
-// The data set at Path, read from its files. Raises EDataSetError naming the file,
-// the line and the key:
+class DataSetFormat;
+
+struct DataSet {
+  std::string Path;
+  const DataSetFormat* Format = nullptr;  // the reader that read it; never null after reading
+  std::string FormatName;                 // as printed: "Bruker", "Varian", "JCAMP-DX", "NMRPipe"
+  std::vector<Dimension> Dimensions;      // 1 to 4, the direct one first
+  std::optional<FileNumber> Temperature;  // TE (K), temp (°C); NMRPipe keeps none
+  bool TemperatureInCelsius = false;
+  std::string TemperatureKey;      // the key that holds it, for a message when it is missing
+  std::vector<std::string> Files;  // the files it was read from, as named in messages
+};
+
+// One reader per format. The commands know only this interface.
+class DataSetFormat {
+ public:
+  virtual ~DataSetFormat() = default;
+  // The referencing column of show/set for dimension Index of Set: the stored values
+  // when NewZero is empty, else the values to enter for a 0 ppm at *NewZero MHz,
+  // written with "." whatever the locale: "SR=-5.900", "rfl1=4312.500 rfp1=2351.800",
+  // "CAR=4.733833 ORIG=-1095.106 -xCAR 4.733833".
+  // Raises EDataSetError when a value is beyond the range of a double.
+  virtual std::string Referencing(const DataSet& Set, std::size_t Index, std::optional<double> NewZero) const = 0;
+};
+
+// Nuclei named on the command line for dimensions whose files name none, by the
+// dimension's name: {"Y", "15N"}.
+using GivenNuclei = std::vector<std::pair<std::string, std::string>>;
+
+// The data set at Path, read by the format its files are: a folder by the files it
+// holds, a file by its content (procpar by its name). Raises EDataSetError naming
+// the file, the line (or dimension) and the key:
 //   "h1/acqus: ##$SFO1 is missing"
 //   "h1/pdata/1/procs: line 7: ##$SF: 'x' is not a number"
 //   "h1/pdata/1/procs: line 7: ##$SF: '1e999' is beyond the range of a double"
 //   "h1/pdata/1/procs: line 7: ##$SF: '0' is not a frequency above 0 MHz"
 //   "h1/acqus: line 3: ##$NUC1: 'off' is not a nucleus"
-//   "x.jdx: line 1: not a JCAMP-DX file: it does not begin with ##TITLE="
 //   "h1/acqus: is larger than 16 MB"
-DataSet ReadDataSet(const std::string& Path);
-
-// The same from the texts of the files, each with the name its messages give it.
-DataSet BrukerDataSet(std::string Path, const std::string& AcqusName, std::string_view Acqus,
-                      const std::string& ProcsName, std::string_view Procs);
-DataSet VarianDataSet(std::string Path, const std::string& ProcparName, std::string_view Procpar);
-DataSet JcampDataSet(std::string Path, std::string_view Text);
+//   "hsqc.ft2: dimension Y: FDF1LABEL 'ID' names no nucleus: give --nucleus Y=NUCLEUS"
+//   "notes.txt: not a data set of a known format: text beginning 'Sample 12'"
+DataSet ReadDataSet(const std::string& Path, const GivenNuclei& Given = {});
 
 }  // namespace lorvanta::ref

@@ -1,7 +1,7 @@
 #include "ref/data_sets/data_set_commands.h"
 
+#include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <ostream>
@@ -11,6 +11,8 @@
 #include "platform/core/utf8.h"
 #include "ref/command_line.h"
 #include "ref/data_sets/data_set.h"
+#include "ref/data_sets/file_numbers.h"
+#include "ref/nucleus.h"
 #include "ref/referencing.h"
 #include "ref/usage_error.h"
 #include "ref/water.h"
@@ -22,7 +24,6 @@ namespace {
 constexpr std::string_view kProgram = "lorvanta-ref";
 // Parameter files write numbers with "."; so do the texts built from them here.
 const TFormatSettings kFileSettings;
-constexpr long double kMillion = 1000000.0L;
 
 // A text written with the file settings' "." in the separator of Settings.
 std::u16string Localized(std::u16string Text, const TFormatSettings& Settings) {
@@ -34,60 +35,43 @@ std::u16string Localized(std::u16string Text, const TFormatSettings& Settings) {
 
 [[noreturn]] void Fail(const std::string& Message) { throw EDataSetError(FromUtf8(Message)); }
 
-double StoreHz(long double Value, const DataSet& Set, std::string_view Name) {
-  const auto Stored = static_cast<double>(Value);
-  if (std::isinf(Stored)) Fail(Set.Path + ": overflow: " + std::string(Name) + " is beyond the range of a double");
-  return Stored;
+// The columns of show and set, as --header names them; scripts read these names.
+constexpr std::string_view kColumns =
+    "path\tformat\tdimension\tnucleus\tcarrier_mhz\tzero_ppm_mhz\tcarrier_ppm\treferencing";
+
+// One line of show or set for dimension Index of Set, its 0 ppm at Zero MHz and its
+// carrier at ShiftPpm.
+std::string Line(const DataSet& Set, std::size_t Index, double Zero, double ShiftPpm, const std::string& Referencing,
+                 const TFormatSettings& Settings) {
+  const Dimension& Of = Set.Dimensions[Index];
+  return Set.Path + "\t" + Set.FormatName + "\t" + Of.Name + "\t" + Of.Nucleus + "\t" +
+         ToUtf8(FormatFrequency(Of.Carrier.Value, Settings)) + "\t" + ToUtf8(FormatFrequency(Zero, Settings)) + "\t" +
+         FixedText(ShiftPpm, 4) + "\t" + Referencing;
 }
 
-// Hz with 3 decimals, correctly rounded, without the sign of a value that rounds to 0.
-std::string Hz(double Value, const TFormatSettings& Settings) {
-  char Text[400];
-  const std::to_chars_result Written =
-      std::to_chars(Text, Text + sizeof Text, Value, std::chars_format::fixed, 3);
-  std::string Result(Text, Written.ptr);
-  if (Result.find_first_not_of("-0.") == std::string::npos && Result.front() == '-') Result.erase(0, 1);
-  return ToUtf8(Localized(FromUtf8(Result), Settings));
-}
-
-// SR = (Zero - BF1) * 10^6 Hz, the difference, then the product, in extended precision.
-std::string SrValue(const DataSet& Set, double Zero, const TFormatSettings& Settings) {
-  const ScopedCalculationFpEnvironment Environment;
-  const long double Difference = static_cast<long double>(Zero) - Set.BasicFrequency->Value;
-  return "SR=" + Hz(StoreHz(Difference * kMillion, Set, "SR"), Settings);
-}
-
-std::string RflRfp(double Rfl, const DataSet& Set, const TFormatSettings& Settings) {
-  return "rfl=" + Hz(Rfl, Settings) + " rfp=" + Hz(Set.Rfp->Value, Settings);
-}
-
-// rfl from reffrq = sfrq - (sw/2 - rfl + rfp) * 10^-6 with rfp kept:
-// rfl = sw/2 + rfp - (sfrq - Zero) * 10^6, in this order, in extended precision.
-double SolvedRfl(const DataSet& Set, double Zero) {
-  const ScopedCalculationFpEnvironment Environment;
-  const long double Left = static_cast<long double>(Set.SpectralWidth->Value) / 2 + Set.Rfp->Value;
-  const long double Offset = (static_cast<long double>(Set.Carrier.Value) - Zero) * kMillion;
-  return StoreHz(Left - Offset, Set, "rfl");
-}
-
-// The referencing as Set stores it with its 0 ppm at Zero.
-std::string ReferencingValue(const DataSet& Set, double Zero, bool Stored, const TFormatSettings& Settings) {
-  if (Set.Format == DataSetFormat::Varian) return RflRfp(Stored ? Set.Rfl->Value : SolvedRfl(Set, Zero), Set, Settings);
-  if (Set.BasicFrequency) return SrValue(Set, Zero, Settings);
-  return "-";
-}
-
-std::string ShowLine(const DataSet& Set, const TFormatSettings& Settings) {
-  std::u16string Shift;
+// A failure of the calculation in a dimension, named by its data set and dimension.
+template <class Work>
+auto InDimension(const DataSet& Set, std::size_t Index, Work&& Run) {
   try {
-    Shift = ReferenceShift({Set.Zero.Text, "0", "0", Set.Carrier.Text}, kFileSettings).Shift;
+    return Run();
+  } catch (const EDataSetError&) {
+    throw;
   } catch (const Exception& Failure) {
-    Fail(Set.Path + ": " + Failure.what());
+    Fail(DimensionWhere(Set, Index) + ": " + Failure.what());
   }
-  return Set.Path + "\t" + std::string(FormatName(Set.Format)) + "\t" + Set.Nucleus + "\t" +
-         ToUtf8(FormatFrequency(Set.Carrier.Value, Settings)) + "\t" +
-         ToUtf8(FormatFrequency(Set.Zero.Value, Settings)) + "\t" + ToUtf8(Localized(Shift, Settings)) + "\t" +
-         ReferencingValue(Set, Set.Zero.Value, true, Settings);
+}
+
+std::string ShowLines(const DataSet& Set, const TFormatSettings& Settings) {
+  std::string Lines;
+  for (std::size_t Index = 0; Index < Set.Dimensions.size(); ++Index) {
+    const Dimension& Of = Set.Dimensions[Index];
+    const double Shift = InDimension(Set, Index, [&] {
+      return ReferenceShift({Of.Zero.Text, "0", "0", Of.Carrier.Text}, kFileSettings).ShiftPpm;
+    });
+    Lines += (Index == 0 ? "" : "\n") +
+             Line(Set, Index, Of.Zero.Value, Shift, Set.Format->Referencing(Set, Index, std::nullopt), Settings);
+  }
+  return Lines;
 }
 
 // Runs one data set's part; a failure gives its error line and the status of failure.
@@ -97,7 +81,8 @@ int ForDataSet(const std::string& Path, std::ostream& Out, std::ostream& Err, Wo
     Out << Run() << '\n';
     return kExitSuccess;
   } catch (const Exception& Failure) {
-    Out << Path << "\terror: " << Failure.what() << '\n';
+    // An error line has the columns of the others, the message in the last.
+    Out << Path << "\t\t\t\t\t\t\terror: " << Failure.what() << '\n';
     Err << kProgram << ": " << Failure.what() << '\n';
     return kExitFailure;
   }
@@ -112,6 +97,22 @@ bool IsNumber(std::u16string_view Text, const TFormatSettings& Settings) {
   }
 }
 
+// --nucleus DIM=NUCLEUS, into Given; raises EUsageError for a text of another form.
+void AddGivenNucleus(const std::string& Command, const std::vector<std::string>& Arguments, std::size_t& Next,
+                     GivenNuclei& Given) {
+  if (++Next == Arguments.size()) UsageFailure(Command + ": --nucleus needs DIM=NUCLEUS, such as Y=15N");
+  const std::string& Text = Arguments[Next];
+  const std::size_t Equals = Text.find('=');
+  const std::optional<std::string> Nucleus =
+      Equals == std::string::npos ? std::nullopt : CanonicalNucleus(std::string_view(Text).substr(Equals + 1));
+  if (Equals == 0 || !Nucleus)
+    UsageFailure(Command + ": --nucleus " + Quoted(Text) + " is not DIM=NUCLEUS, such as Y=15N");
+  const std::string Name = Text.substr(0, Equals);
+  if (std::any_of(Given.begin(), Given.end(), [&](const auto& Pair) { return Pair.first == Name; }))
+    UsageFailure(Command + ": --nucleus names the dimension " + Quoted(Name) + " twice");
+  Given.emplace_back(Name, *Nucleus);
+}
+
 // What set is asked.
 struct SetRequest {
   std::string ReferencePath;
@@ -120,6 +121,8 @@ struct SetRequest {
   std::optional<WaterTemperature> Temperature;  // as given: "298.15", "25C"
   const WaterFormula* Formula = nullptr;        // as given, else the default
   std::string Scale;
+  bool Header = false;
+  GivenNuclei Given;
   std::vector<std::string> Paths;
 };
 
@@ -149,6 +152,10 @@ SetRequest ParseSet(const std::vector<std::string>& Arguments, const TFormatSett
       Asked.Scale = Arguments[Next];
       if (Asked.Scale != "tms" && Asked.Scale != "dss")
         UsageFailure("set: unknown scale " + Quoted(Asked.Scale) + "; the scales are tms and dss");
+    } else if (Option == "--header") {
+      Asked.Header = true;
+    } else if (Option == "--nucleus") {
+      AddGivenNucleus("set", Arguments, Next, Asked.Given);
     } else {
       UsageFailure("set: unknown option " + Quoted(Option));
     }
@@ -168,21 +175,34 @@ SetRequest ParseSet(const std::vector<std::string>& Arguments, const TFormatSett
 }
 
 // The reference: the window's three texts, the settings they are read with, and the
-// data set they reference.
+// dimension of the data set they reference.
 struct Reference {
   DataSet Set;
+  std::size_t Index = 0;  // of the dimension
   std::array<std::string, 3> Fields;
   TFormatSettings FieldSettings;
   double Zero = 0;  // e
+
+  const Dimension& Of() const { return Set.Dimensions[Index]; }
 };
+
+// The dimension of Set that references the others: the direct one when it is 1H, else
+// its only 1H dimension, else (a reference of another nucleus) the direct one.
+std::size_t ReferenceDimension(const DataSet& Set) {
+  const auto IsHydrogen = [](const Dimension& Of) { return Of.Nucleus == "1H"; };
+  if (IsHydrogen(Set.Dimensions.front()) ||
+      std::count_if(Set.Dimensions.begin(), Set.Dimensions.end(), IsHydrogen) != 1)
+    return 0;
+  return static_cast<std::size_t>(std::find_if(Set.Dimensions.begin(), Set.Dimensions.end(), IsHydrogen) -
+                                  Set.Dimensions.begin());
+}
 
 // The shift of water at the temperature asked, or the data set's own, by the formula
 // asked, as C of the window, written with 5 significant digits. Says on Out which
 // temperature, formula and shift it took.
-std::string WaterShift(const SetRequest& Asked, const DataSet& Set, std::ostream& Out,
+std::string WaterShift(const SetRequest& Asked, const DataSet& Set, const Dimension& Of, std::ostream& Out,
                        const TFormatSettings& Settings) {
-  if (Set.Nucleus != "1H")
-    Fail(Set.NucleusWhere + ": --water-at needs a 1H data set, not " + Set.Nucleus);
+  if (Of.Nucleus != "1H") Fail(Of.NucleusWhere + ": --water-at needs a 1H data set, not " + Of.Nucleus);
   std::optional<WaterTemperature> T = Asked.Temperature;
   if (!T) {
     if (!Set.Temperature) Fail(Set.TemperatureKey + " is missing; give the temperature as --water-at T");
@@ -196,57 +216,79 @@ std::string WaterShift(const SetRequest& Asked, const DataSet& Set, std::ostream
 }
 
 Reference FindReference(const SetRequest& Asked, std::ostream& Out, const TFormatSettings& Settings) {
-  Reference Found{ReadDataSet(Asked.ReferencePath), {}, kFileSettings, 0};
+  Reference Found{ReadDataSet(Asked.ReferencePath, Asked.Given), 0, {}, kFileSettings, 0};
+  Found.Index = ReferenceDimension(Found.Set);
   if (Asked.Fields) {
     Found.Fields = *Asked.Fields;
     Found.FieldSettings = Settings;
   } else if (Asked.Water) {
-    Found.Fields = {Found.Set.Carrier.Text, "0", WaterShift(Asked, Found.Set, Out, Settings)};
+    Found.Fields = {Found.Of().Carrier.Text, "0", WaterShift(Asked, Found.Set, Found.Of(), Out, Settings)};
   } else {
-    Found.Fields = {Found.Set.Zero.Text, "0", "0"};
+    Found.Fields = {Found.Of().Zero.Text, "0", "0"};
   }
   const std::array<std::string_view, 4> Texts{Found.Fields[0], Found.Fields[1], Found.Fields[2], Found.Fields[0]};
   Found.Zero = ReferenceShift(Texts, Found.FieldSettings).ZeroFrequency;
   return Found;
 }
 
-const XiRatio& RatioOf(const DataSet& Set, const std::string& Scale) {
-  const XiRatio* Row = FindXiRatio(BuiltInXiTable(), Set.Nucleus, Scale);
-  if (Row == nullptr) Fail(Set.NucleusWhere + ": " + Set.Nucleus + " has no ratio on the " + Scale + " scale");
+const XiRatio& RatioOf(const Dimension& Of, const std::string& Scale) {
+  const XiRatio* Row = FindXiRatio(BuiltInXiTable(), Of.Nucleus, Scale);
+  if (Row == nullptr) Fail(Of.NucleusWhere + ": " + Of.Nucleus + " has no ratio on the " + Scale + " scale");
   return *Row;
 }
 
-std::string SetLine(const Reference& From, const DataSet& Set, const std::string& Scale,
-                    const TFormatSettings& Settings) {
-  double Zero = From.Zero;
-  if (Set.Nucleus != From.Set.Nucleus) {
-    const XiRatio& Ratio = RatioOf(Set, Scale);
-    Zero = IndirectReference(Ratio, RatioOf(From.Set, Scale), {From.Fields[0], From.Fields[1], From.Fields[2]},
-                             std::nullopt, From.FieldSettings)
-               .ZeroFrequency;
+// The lines of set for Set: each dimension's new 0 ppm, its nucleus's from the
+// reference directly or through the ratios of the scale, and its carrier's new shift.
+std::string SetLines(const Reference& From, const DataSet& Set, const std::string& Scale,
+                     const TFormatSettings& Settings) {
+  std::string Lines;
+  for (std::size_t Index = 0; Index < Set.Dimensions.size(); ++Index) {
+    const Dimension& Of = Set.Dimensions[Index];
+    // The carrier as a text of the reference's numbers, in their settings.
+    const std::string Carrier = ToUtf8(Localized(FromUtf8(Of.Carrier.Text), From.FieldSettings));
+    const std::array<std::string_view, 3> Fields{From.Fields[0], From.Fields[1], From.Fields[2]};
+    double Zero = From.Zero, Shift = 0;
+    if (Of.Nucleus == From.Of().Nucleus) {
+      Shift = InDimension(Set, Index, [&] {
+        return ReferenceShift({Fields[0], Fields[1], Fields[2], Carrier}, From.FieldSettings).ShiftPpm;
+      });
+    } else {
+      const XiRatio& Ratio = RatioOf(Of, Scale);
+      const XiRatio& Hydrogen = RatioOf(From.Of(), Scale);
+      const IndirectResult Result = InDimension(
+          Set, Index, [&] { return IndirectReference(Ratio, Hydrogen, Fields, Carrier, From.FieldSettings); });
+      Zero = Result.ZeroFrequency;
+      Shift = *Result.ShiftPpm;
+    }
+    Lines += (Index == 0 ? "" : "\n") + Line(Set, Index, Zero, Shift, Set.Format->Referencing(Set, Index, Zero), Settings);
   }
-  return Set.Path + "\t" + std::string(FormatName(Set.Format)) + "\t" + Set.Nucleus + "\t" +
-         ToUtf8(FormatFrequency(Zero, Settings)) + "\t" + ReferencingValue(Set, Zero, false, Settings);
+  return Lines;
 }
 
 int RunShow(const std::vector<std::string>& Arguments, std::ostream& Out, std::ostream& Err,
             const TFormatSettings& Settings) {
   std::size_t Next = 1;
   bool Header = false;
+  GivenNuclei Given;
   for (; Next < Arguments.size() && Arguments[Next].starts_with("--"); ++Next) {
-    if (Arguments[Next] != "--header") UsageFailure("show: unknown option " + Quoted(Arguments[Next]));
-    Header = true;
+    if (Arguments[Next] == "--header") {
+      Header = true;
+    } else if (Arguments[Next] == "--nucleus") {
+      AddGivenNucleus("show", Arguments, Next, Given);
+    } else {
+      UsageFailure("show: unknown option " + Quoted(Arguments[Next]));
+    }
   }
   if (Next == Arguments.size()) UsageFailure("show: needs one PATH or more");
   for (std::size_t I = Next; I < Arguments.size(); ++I) {
     if (Arguments[I].starts_with("--"))
       UsageFailure("show: the option " + Quoted(Arguments[I]) + " stands among the paths; options come first");
   }
-  if (Header) Out << "path\tformat\tnucleus\tcarrier_mhz\tzero_ppm_mhz\tcarrier_ppm\treferencing\n";
+  if (Header) Out << kColumns << '\n';
   int Status = kExitSuccess;
   for (; Next < Arguments.size(); ++Next) {
     const std::string& Path = Arguments[Next];
-    if (ForDataSet(Path, Out, Err, [&] { return ShowLine(ReadDataSet(Path), Settings); }) != kExitSuccess)
+    if (ForDataSet(Path, Out, Err, [&] { return ShowLines(ReadDataSet(Path, Given), Settings); }) != kExitSuccess)
       Status = kExitFailure;
   }
   return Status;
@@ -262,16 +304,16 @@ int RunSet(const std::vector<std::string>& Arguments, std::ostream& Out, std::os
     }
   }
   const SetRequest Asked = ParseSet(Arguments, Settings);
+  if (Asked.Header) Out << kColumns << '\n';
   std::optional<Reference> From;
   int Status = ForDataSet(Asked.ReferencePath, Out, Err, [&] {
     From = FindReference(Asked, Out, Settings);
-    return SetLine(*From, From->Set, Asked.Scale, Settings);
+    return SetLines(*From, From->Set, Asked.Scale, Settings);
   });
   if (!From) return kExitFailure;
   for (const std::string& Path : Asked.Paths) {
-    if (ForDataSet(Path, Out, Err, [&] { return SetLine(*From, ReadDataSet(Path), Asked.Scale, Settings); }) !=
-        kExitSuccess)
-      Status = kExitFailure;
+    const auto Lines = [&] { return SetLines(*From, ReadDataSet(Path, Asked.Given), Asked.Scale, Settings); };
+    if (ForDataSet(Path, Out, Err, Lines) != kExitSuccess) Status = kExitFailure;
   }
   return Status;
 }
@@ -299,35 +341,51 @@ int RunDataSetCommand(const std::vector<std::string>& Arguments, std::ostream& O
 
 std::vector<CommandUsage> DataSetUsages() {
   const std::string Paths = R"(Spectrometer data sets: a PATH is a Bruker experiment folder (acqus and
-pdata/1/procs) or processing folder (pdata/N), a Varian/Agilent folder holding
-procpar or the procpar file, or a JCAMP-DX file (.dx, .jdx). Their numbers are
-read with '.' whatever the locale; files over 16 MB are refused. A data set
-that fails gives "PATH <tab> error: " and the message, which names the file, the
-line and the key, also on standard error; the others go on.
+pdata/1/procs, with acqu2s/proc2s and acqu3s/proc3s for 2D and 3D) or
+processing folder (pdata/N), a Varian/Agilent folder holding procpar or the
+procpar file, an NMRPipe spectrum or plane series (hnco%03d.ft3), or a JCAMP-DX
+file (.dx, .jdx); a file is recognised by its content. Their numbers are read
+with '.' whatever the locale; files over 16 MB are refused. A data set that
+fails gives a line of the same columns, its path first and "error: " and the
+message last, which names the file, the line or dimension and the key, also on
+standard error; the others go on.
 )";
   return {
-      {"show", {"show [--header] PATH..."}, Paths, R"(show:
-  Prints one line per data set, separated by tabs: the path, the format, the
-  nucleus, the carrier and the frequency of 0 ppm (MHz, 12 digits as --zero
-  writes them), the shift of the carrier (ppm, as shift writes it for A = the
-  0-ppm frequency, B = 0, C = 0, F = the carrier), and the referencing as the
-  format keeps it: SR=Hz (Bruker, and JCAMP-DX with ##$BF1:
-  SR = (SF - BF1) * 10^6), rfl=Hz rfp=Hz (Varian), or -.
+      {"show", {"show [--header] [--nucleus DIM=NUCLEUS]... PATH..."}, Paths, R"(show:
+  Prints one line per dimension, the direct one first, separated by tabs: the
+  path, the format, the dimension (Bruker F2 F1, Varian direct 1 2, NMRPipe
+  X Y Z A), the nucleus, the carrier and the frequency of 0 ppm (MHz, 12 digits
+  as --zero writes them), the shift of the carrier (ppm, 4 decimals,
+  (F - e) * 10^6 / e as shift computes it for A = the 0-ppm frequency, B = 0,
+  C = 0), and the referencing as the format keeps it: SR=Hz (Bruker, and
+  JCAMP-DX with ##$BF1: SR = (SF - BF1) * 10^6), rfl=Hz rfp=Hz (Varian; rfl1
+  rfp1, rfl2 rfp2 for the indirect dimensions), CAR=ppm ORIG=Hz (NMRPipe, whose
+  0 ppm is OBS * (1 - CAR * 10^-6) MHz, OBS taken as the carrier), or -. The
+  shift and the referencing are written with '.' whatever the locale, as the
+  spectrometer software reads them. A Bruker dimension that steps a series
+  (TD 1, FnMODE undefined, or a vdlist, vclist, vplist or difflist beside the
+  last one) is left out.
 
-  --header  first a line naming the fields.
+  --header  first a line naming the columns: path format dimension nucleus
+            carrier_mhz zero_ppm_mhz carrier_ppm referencing.
+  --nucleus DIM=NUCLEUS  the nucleus of the NMRPipe dimension DIM (X, Y, Z,
+            A), for a LABEL that names none or a wrong one; may be repeated.
 )",
        R"(  $ lorvanta-ref show bruker_h1
-    bruker_h1 Bruker 1H 600.132820810 600.129994100 4.7102 SR=-5.900
+    bruker_h1 Bruker F1 1H 600.132820810 600.129994100 4.7102 SR=-5.900
 )"},
       {"set",
-       {"set REFERENCE-PATH [A B C] [--scale tms|dss] PATH...",
-        "set REFERENCE-PATH --water-at [T] [--scale tms|dss] PATH...", "set --water-formula list"},
+       {"set REFERENCE-PATH [A B C] [OPTION]... PATH...", "set REFERENCE-PATH --water-at [T] [OPTION]... PATH...",
+        "set --water-formula list"},
        Paths, R"(set:
-  References data sets from REFERENCE-PATH and prints, for it and each PATH,
-  the path, format, nucleus, new frequency of 0 ppm and the value to enter:
-  SR=Hz, or for Varian rfl=Hz rfp=Hz with rfp kept and
-  rfl = sw/2 + rfp - (sfrq - reffrq) * 10^6. It writes no file. The
-  reference's 0 ppm is e of shift for
+  References data sets from REFERENCE-PATH and prints, for every dimension of
+  it and of each PATH, the columns of show with the new frequency of 0 ppm,
+  the carrier's new shift and the value to enter: SR=Hz; for Varian rfl=Hz
+  rfp=Hz with rfp kept and rfl = sw/2 + rfp - (sfrq - reffrq) * 10^6 (rfl1,
+  sw1, ... likewise); for NMRPipe CAR = (OBS - e) / OBS * 10^6 ppm, ORIG moved
+  by the Hz CAR * OBS moves, and the conversion script's option (-yCAR ppm).
+  It writes no file. The reference is the direct dimension of REFERENCE-PATH
+  when it is 1H, else its only 1H dimension; its 0 ppm is e of shift for
     A B C         the numbers given, the window's fields (taken as such when
                   the argument after REFERENCE-PATH is a number);
     --water-at T  A = its carrier, B = 0, C = the shift of water at T (ppm,
@@ -335,15 +393,18 @@ line and the key, also on standard error; the others go on.
                   or as 25C, else the data set's TE or temp; a first line gives
                   T, the formula and C;
     neither       A = its stored 0-ppm frequency (SF, reffrq), B = C = 0.
-  A PATH of the reference's nucleus gets e, one of another nucleus what xi
+  A dimension of the reference's nucleus gets e, one of another nucleus what xi
   prints for the same numbers (--scale, tms by default, dss with --water-at).
 
+  --scale tms|dss  the scale of the ratios: tms by default, dss with --water-at.
   --water-formula NAME  the shift of water at T, the first by default:
 )" + WaterFormulasUsage() + R"(  --water-formula list  prints the formulas, their shift at 25 C and sources.
+  --header  first a line naming the columns, as for show.
+  --nucleus DIM=NUCLEUS  as for show.
 )",
        R"(  $ lorvanta-ref set bruker_h1 --scale dss bruker_c13
-    bruker_h1 Bruker 1H 600.129994100 SR=-5.900
-    bruker_c13 Bruker 13C 150.902404955 SR=4.955
+    bruker_h1 Bruker F1 1H 600.132820810 600.129994100 4.7102 SR=-5.900
+    bruker_c13 Bruker F1 13C 150.908737900 150.902404955 41.9672 SR=4.955
 )"}};
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/core/utf8.h"
 #include "ref/referencing.h"
@@ -125,34 +126,76 @@ std::string JcampKey(std::string_view Label) {
   return Key;
 }
 
-std::string ReadParameterFile(const std::string& Path) {
-  // Without O_NONBLOCK a FIFO would wait for a writer before it could be refused.
-  const int Descriptor = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (Descriptor < 0) Fail(Path + ": cannot open: " + std::strerror(errno));
-  struct Closer {
-    int Descriptor;
-    ~Closer() { close(Descriptor); }
-  } Close{Descriptor};
-  struct stat Status {};
-  if (fstat(Descriptor, &Status) != 0) Fail(Path + ": cannot read: " + std::strerror(errno));
-  if (!S_ISREG(Status.st_mode)) Fail(Path + ": is not a regular file");
-  if (static_cast<std::size_t>(Status.st_size) > kMaxParameterFileBytes) Fail(Path + ": is larger than 16 MB");
-  // Read up to one byte beyond the limit, so that a file that grows meanwhile is refused too.
-  std::string Bytes(std::min(static_cast<std::size_t>(Status.st_size), kMaxParameterFileBytes) + 1, '\0');
-  std::size_t Size = 0;
-  while (true) {
-    if (Size == Bytes.size()) {
-      if (Size > kMaxParameterFileBytes) Fail(Path + ": is larger than 16 MB");
-      Bytes.resize(std::min(Bytes.size() * 2, kMaxParameterFileBytes + 1));
+namespace {
+
+// A regular file open for reading, closed at the end of its scope.
+class OpenFile {
+ public:
+  explicit OpenFile(const std::string& Path) : Path_(Path) {
+    // Without O_NONBLOCK a FIFO would wait for a writer before it could be refused.
+    Descriptor_ = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (Descriptor_ < 0) Fail(Path + ": cannot open: " + std::strerror(errno));
+    const auto Refuse = [this](const std::string& Message) {
+      close(Descriptor_);
+      Fail(Message);
+    };
+    struct stat Status {};
+    if (fstat(Descriptor_, &Status) != 0) Refuse(Path + ": cannot read: " + std::strerror(errno));
+    if (!S_ISREG(Status.st_mode)) Refuse(Path + ": is not a regular file");
+    Size_ = static_cast<std::size_t>(Status.st_size);
+  }
+  ~OpenFile() { close(Descriptor_); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  std::size_t Size() const { return Size_; }
+
+  // Reads into Bytes from Offset up to its end or the end of the file; the count read.
+  std::size_t ReadInto(std::string& Bytes, std::size_t Offset) const {
+    while (Offset < Bytes.size()) {
+      const ssize_t Got = read(Descriptor_, Bytes.data() + Offset, Bytes.size() - Offset);
+      if (Got < 0 && errno == EINTR) continue;
+      if (Got < 0) Fail(Path_ + ": cannot read: " + std::strerror(errno));
+      if (Got == 0) break;
+      Offset += static_cast<std::size_t>(Got);
     }
-    const ssize_t Got = read(Descriptor, Bytes.data() + Size, Bytes.size() - Size);
-    if (Got < 0 && errno == EINTR) continue;
-    if (Got < 0) Fail(Path + ": cannot read: " + std::strerror(errno));
-    if (Got == 0) break;
-    Size += static_cast<std::size_t>(Got);
+    return Offset;
+  }
+
+ private:
+  const std::string& Path_;
+  int Descriptor_ = -1;
+  std::size_t Size_ = 0;
+};
+
+}  // namespace
+
+std::string ReadParameterFile(const std::string& Path) {
+  const OpenFile File(Path);
+  if (File.Size() > kMaxParameterFileBytes) Fail(Path + ": is larger than 16 MB");
+  // Read up to one byte beyond the limit, so that a file that grows meanwhile is refused too.
+  std::string Bytes(File.Size() + 1, '\0');
+  std::size_t Size = 0;
+  while ((Size = File.ReadInto(Bytes, Size)) == Bytes.size()) {
+    if (Size > kMaxParameterFileBytes) Fail(Path + ": is larger than 16 MB");
+    Bytes.resize(std::min(Bytes.size() * 2, kMaxParameterFileBytes + 1));
   }
   Bytes.resize(Size);
   return Bytes;
+}
+
+std::string ReadFileHead(const std::string& Path, std::size_t Count) {
+  const OpenFile File(Path);
+  std::string Bytes(Count, '\0');
+  Bytes.resize(File.ReadInto(Bytes, 0));
+  return Bytes;
+}
+
+FileAccess DiskFiles() {
+  return {ReadParameterFile, [](const std::string& Path) {
+            std::error_code Error;
+            return std::filesystem::exists(Path, Error);
+          }};
 }
 
 ParameterFile ParseJcampParameters(std::string Name, std::string_view Text, const std::vector<std::string_view>& Keys) {

@@ -1,7 +1,8 @@
 #pragma once
 // The parameter files of spectrometer data sets, read as outside input: a file is read
 // whole into memory up to kMaxParameterFileBytes, and its text is scanned once, line by
-// line, without recursion; a value is looked up by its key afterwards.
+// line, without recursion; a value is looked up by its key afterwards. Of a binary
+// file (an NMRPipe spectrum) only its head is read (ReadFileHead).
 //
 // Two syntaxes:
 // - JCAMP-DX labelled data records, as in Bruker's acqus and procs and in JCAMP-DX
@@ -25,6 +26,7 @@
 // byte-order mark before the first line is skipped.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +64,19 @@ struct ParameterFile {
 // The bytes of the file at Path; raises EDataSetError "PATH: cannot open: <reason>",
 // "PATH: is not a regular file", "PATH: is larger than 16 MB".
 std::string ReadParameterFile(const std::string& Path);
+
+// The first Count bytes of the file at Path, or all of a shorter one; the failures of
+// ReadParameterFile but the size.
+std::string ReadFileHead(const std::string& Path, std::size_t Count);
+
+// The files of a data set as its reader reaches them: on the disk (DiskFiles), or for
+// the fuzz target in memory.
+struct FileAccess {
+  std::function<std::string(const std::string& Path)> Read;  // the bytes, as ReadParameterFile
+  std::function<bool(const std::string& Path)> Exists;
+};
+
+FileAccess DiskFiles();
 
 // Raises EDataSetError "NAME: line N: not a JCAMP-DX file: ..." when Text does not
 // begin with ##TITLE= or holds a "##" line without "=".

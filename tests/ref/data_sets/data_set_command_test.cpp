@@ -7,10 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
+#include <variant>
+#include <cstring>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -54,9 +59,9 @@ class Folder {
     std::filesystem::create_directories(File.parent_path());
     std::ofstream(File, std::ios::binary) << Text;
   }
-  // A file of Size bytes that takes no room on the disk.
-  void WriteSparse(const std::string& Name, off_t Size) const {
-    Write(Name, "");
+  // A file of Size bytes, Head and then zeros, that takes no room on the disk.
+  void WriteSparse(const std::string& Name, off_t Size, const std::string& Head) const {
+    Write(Name, Head);
     ASSERT_EQ(truncate((Path_ + "/" + Name).c_str(), Size), 0);
   }
   const std::string& Path() const { return Path_; }
@@ -150,6 +155,11 @@ void ExpectHz(const std::string& Printed, const mpq_class& Exact) {
   ExpectWithin(Printed, Exact, mpq_class(1, 2000) + TenTo(-5));
 }
 
+// The shift of a carrier with 4 decimals: (Carrier - Zero) / Zero * 10^6 ppm.
+void ExpectCarrierShift(const std::string& Printed, const mpq_class& Carrier, const mpq_class& Zero) {
+  ExpectWithin(Printed, (Carrier - Zero) / Zero * TenTo(6), mpq_class(1, 20000) + TenTo(-7));
+}
+
 // The value of "KEY=value" among the blank-separated pairs of a field.
 std::string ValueOf(const std::string& Field, const std::string& Key) {
   for (const std::string& Pair : Split(Field, ' ')) {
@@ -167,16 +177,35 @@ mpq_class Xi(const std::string& Scale, const std::string& Nucleus) {
   return Decimal(kPercent.at(Scale + " " + Nucleus));
 }
 
-// show on the samples: carrier and 0 ppm as their files write them, to 12 digits; the
-// shift (F - e) * 10^6 / e to 5 digits; SR = (SF - BF1) * 10^6.
+// show on the samples, one line per dimension: carrier and 0 ppm as their files write
+// them, to 12 digits; the shift (F - e) * 10^6 / e to 4 decimals; SR = (SF - BF1) * 10^6.
 //   bruker_h1:   (600.13282081 - 600.1299941) * 10^6 / 600.1299941 = 2826.71 / 600.1299941
-//                = 4.71016..., SR = (600.1299941 - 600.13) * 10^6 = -5.9 Hz
-//   bruker_c13:  6337.9 / 150.9024 = 41.999995 -> 42 (trailing zeros go), SR 0
-//   bruker_n15:  7175.3 / 60.8106 = 117.9942 (acqus and procs with CR LF)
-//   varian_h1:   (499.8423125 - 499.8402732) * 10^6 / 499.8402732 = 2039.3 / 499.8402732 = 4.07990...
-//   varian_c13:  8924.1 / 125.6846 = 71.00393
+//                = 4.710163, SR = (600.1299941 - 600.13) * 10^6 = -5.9 Hz
+//   bruker_c13:  6337.9 / 150.9024 = 41.999995 -> 42.0000, SR 0
+//   bruker_n15:  7175.3 / 60.8106 = 117.994231 (acqus and procs with CR LF)
+//   varian_h1:   (499.8423125 - 499.8402732) * 10^6 / 499.8402732 = 2039.3 / 499.8402732 = 4.079903
+//   varian_c13:  8924.1 / 125.6846 = 71.003926
 //   jcamp_c13:   the Bruker 13C numbers, exported
-//   jcamp_h1:    1800 / 400.13 = 4.49854...; no ##$BF1, so no SR (labels in lower case, CR LF)
+//   jcamp_h1:    1800 / 400.13 = 4.498538; no ##$BF1, so no SR (labels in lower case, CR LF)
+// The multidimensional ones, the direct dimension first:
+//   bruker_hsqc:     F2 as bruker_h1; F1 11317.7 / 150.9024 = 75.000133, SR 0
+//   bruker_hsqc_n15: F2 3752.3 / 800.1300123 = 4.689613, SR = (800.1300123 - 800.13) * 10^6
+//                    = 12.3 Hz; F1 9578.9 / 81.0764043 = 118.146581, SR = 4.3 Hz
+//   bruker_hnca:     F3 as bruker_h1; F2 (acqu2s) as bruker_n15; F1 (acqu3s) 8301.9 /
+//                    150.9024 = 55.015030
+//   bruker_t1:       a series of delays (vdlist): its F1 is no frequency, F2 as bruker_h1
+//   varian_hsqc:     direct as varian_h1; 1 (ni 128, refsource1 dfrq, dn C13) as varian_c13's
+//                    numbers, rfl1 1075.9, rfp1 0
+// NMRPipe: the carrier is OBS, 0 ppm OBS * (1 - CAR * 10^-6), the shift CAR * OBS / 0 ppm:
+//   nmrpipe_h1.ft1: 600.1328 * (1 - 4.773e-6) = 600.1299355661456, 2864.4338544 /
+//                   600.1299355661456 = 4.773023; ORIG the float32 of 4.773 * 600.1328 -
+//                   8012.9 * 7/16 = -641.2099 (its shortest decimal)
+//   nmrpipe_hsqc:   X 800.1338 * (1 - 4.7e-6) = 800.130039371, 3760.62886 / 800.130039371
+//                   = 4.700022; Y 81.086 * (1 - 118.2e-6) = 81.0764156348, 9584.3652 /
+//                   81.0764156348 = 118.213973; the same in both byte orders
+//   nmrpipe_hnco:   X as nmrpipe_h1; Y 60.8178 * (1 - 117.5e-6) = 60.8106539085, 7146.0915 /
+//                   60.8106539085 = 117.513808; Z 150.929 * (1 - 176e-6) = 150.902436496,
+//                   26563.504 / 150.902436496 = 176.030981; the pattern and a plane alike
 struct ShowCase {
   const char* Name;
   std::vector<std::string> Arguments;
@@ -194,44 +223,90 @@ TEST_P(Show, PrintsTheSamples) {
   EXPECT_EQ(Got.ExitStatus, kExitSuccess);
 }
 
-const std::string kBrukerH1 = "bruker_h1\tBruker\t1H\t600.132820810\t600.129994100\t4.7102\tSR=-5.900\n";
+const std::string kBrukerH1 = "bruker_h1\tBruker\tF1\t1H\t600.132820810\t600.129994100\t4.7102\tSR=-5.900\n";
+const std::string kColumns =
+    "path\tformat\tdimension\tnucleus\tcarrier_mhz\tzero_ppm_mhz\tcarrier_ppm\treferencing\n";
+const std::string kHsqcY =
+    "\tNMRPipe\tX\t1H\t800.133800000\t800.130039371\t4.7000\tCAR=4.700000 ORIG=-1122.177\n"
+    "\tNMRPipe\tY\t15N\t81.0860000000\t81.0764156348\t118.2140\tCAR=118.200000 ORIG=8519.884\n";
+const std::string kHnco =
+    "\tNMRPipe\tX\t1H\t600.132800000\t600.129935566\t4.7730\tCAR=4.773000 ORIG=-818.222\n"
+    "\tNMRPipe\tY\t15N\t60.8178000000\t60.8106539085\t117.5138\tCAR=117.500000 ORIG=6294.498\n"
+    "\tNMRPipe\tZ\t13C\t150.929000000\t150.902436496\t176.0310\tCAR=176.000000 ORIG=25573.135\n";
+
+// Each line of Lines with Path before it.
+std::string WithPath(const std::string& Path, const std::string& Lines) {
+  std::string Result;
+  for (const std::string& Line : Split(Lines, '\n')) Result += Path + Line + "\n";
+  return Result;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Ref, Show,
     ::testing::Values(
         ShowCase{"bruker_h1", {"show", "bruker_h1"}, kBrukerH1},
         ShowCase{"bruker_c13", {"show", "bruker_c13"},
-                 "bruker_c13\tBruker\t13C\t150.908737900\t150.902400000\t42\tSR=0.000\n"},
+                 "bruker_c13\tBruker\tF1\t13C\t150.908737900\t150.902400000\t42.0000\tSR=0.000\n"},
         ShowCase{"bruker_n15_crlf", {"show", "bruker_n15/"},
-                 "bruker_n15/\tBruker\t15N\t60.8177753000\t60.8106000000\t117.99\tSR=0.000\n"},
+                 "bruker_n15/\tBruker\tF1\t15N\t60.8177753000\t60.8106000000\t117.9942\tSR=0.000\n"},
         ShowCase{"bruker_processing_folder", {"show", "bruker_h1/pdata/1"},
-                 "bruker_h1/pdata/1\tBruker\t1H\t600.132820810\t600.129994100\t4.7102\tSR=-5.900\n"},
+                 "bruker_h1/pdata/1\tBruker\tF1\t1H\t600.132820810\t600.129994100\t4.7102\tSR=-5.900\n"},
         ShowCase{"varian_folder", {"show", "varian_h1.fid"},
-                 "varian_h1.fid\tVarian\t1H\t499.842312500\t499.840273200\t4.0799\trfl=4312.500 rfp=2351.800\n"},
+                 "varian_h1.fid\tVarian\tdirect\t1H\t499.842312500\t499.840273200\t4.0799\trfl=4312.500 "
+                 "rfp=2351.800\n"},
         ShowCase{"varian_procpar", {"show", "varian_c13.fid/procpar"},
-                 "varian_c13.fid/procpar\tVarian\t13C\t125.693524100\t125.684600000\t71.004\trfl=6158.850 rfp=0.000\n"},
+                 "varian_c13.fid/procpar\tVarian\tdirect\t13C\t125.693524100\t125.684600000\t71.0039\trfl=6158.850 "
+                 "rfp=0.000\n"},
         ShowCase{"jcamp", {"show", "jcamp_c13.jdx"},
-                 "jcamp_c13.jdx\tJCAMP-DX\t13C\t150.908737900\t150.902400000\t42\tSR=0.000\n"},
+                 "jcamp_c13.jdx\tJCAMP-DX\tF1\t13C\t150.908737900\t150.902400000\t42.0000\tSR=0.000\n"},
         ShowCase{"jcamp_without_bf1", {"show", "jcamp_h1.dx"},
-                 "jcamp_h1.dx\tJCAMP-DX\t1H\t400.131800000\t400.130000000\t4.4985\t-\n"},
-        ShowCase{"header_and_two", {"show", "--header", "bruker_h1", "bruker_h1"},
-                 "path\tformat\tnucleus\tcarrier_mhz\tzero_ppm_mhz\tcarrier_ppm\treferencing\n" + kBrukerH1 + kBrukerH1}),
+                 "jcamp_h1.dx\tJCAMP-DX\tF1\t1H\t400.131800000\t400.130000000\t4.4985\t-\n"},
+        ShowCase{"header_and_two", {"show", "--header", "bruker_h1", "bruker_h1"}, kColumns + kBrukerH1 + kBrukerH1},
+        ShowCase{"bruker_2d_13c", {"show", "bruker_hsqc"},
+                 "bruker_hsqc\tBruker\tF2\t1H\t600.132820810\t600.129994100\t4.7102\tSR=-5.900\n"
+                 "bruker_hsqc\tBruker\tF1\t13C\t150.913717700\t150.902400000\t75.0001\tSR=0.000\n"},
+        ShowCase{"bruker_2d_15n", {"show", "bruker_hsqc_n15"},
+                 "bruker_hsqc_n15\tBruker\tF2\t1H\t800.133764600\t800.130012300\t4.6896\tSR=12.300\n"
+                 "bruker_hsqc_n15\tBruker\tF1\t15N\t81.0859832000\t81.0764043000\t118.1466\tSR=4.300\n"},
+        ShowCase{"bruker_3d", {"show", "bruker_hnca/pdata/1"},
+                 "bruker_hnca/pdata/1\tBruker\tF3\t1H\t600.132820810\t600.129994100\t4.7102\tSR=-5.900\n"
+                 "bruker_hnca/pdata/1\tBruker\tF2\t15N\t60.8177753000\t60.8106000000\t117.9942\tSR=0.000\n"
+                 "bruker_hnca/pdata/1\tBruker\tF1\t13C\t150.910701900\t150.902400000\t55.0150\tSR=0.000\n"},
+        ShowCase{"bruker_pseudo_2d", {"show", "bruker_t1"},
+                 "bruker_t1\tBruker\tF2\t1H\t600.132820810\t600.129994100\t4.7102\tSR=-5.900\n"},
+        ShowCase{"varian_2d", {"show", "varian_hsqc.fid"},
+                 "varian_hsqc.fid\tVarian\tdirect\t1H\t499.842312500\t499.840273200\t4.0799\trfl=4312.500 "
+                 "rfp=2351.800\n"
+                 "varian_hsqc.fid\tVarian\t1\t13C\t125.693524100\t125.684600000\t71.0039\trfl1=1075.900 rfp1=0.000\n"},
+        ShowCase{"nmrpipe_1d", {"show", "nmrpipe_h1.ft1"},
+                 "nmrpipe_h1.ft1\tNMRPipe\tX\t1H\t600.132800000\t600.129935566\t4.7730\tCAR=4.773000 "
+                 "ORIG=-641.210\n"},
+        ShowCase{"nmrpipe_2d_both_byte_orders", {"show", "nmrpipe_hsqc_le.ft2", "nmrpipe_hsqc_be.ft2"},
+                 WithPath("nmrpipe_hsqc_le.ft2", kHsqcY) + WithPath("nmrpipe_hsqc_be.ft2", kHsqcY)},
+        ShowCase{"nmrpipe_plane_series", {"show", "nmrpipe_hnco%03d.ft3", "nmrpipe_hnco004.ft3"},
+                 WithPath("nmrpipe_hnco%03d.ft3", kHnco) + WithPath("nmrpipe_hnco004.ft3", kHnco)},
+        ShowCase{"nmrpipe_nucleus_given", {"show", "--nucleus", "Y=2H", "nmrpipe_hsqc_le.ft2"},
+                 "nmrpipe_hsqc_le.ft2\tNMRPipe\tX\t1H\t800.133800000\t800.130039371\t4.7000\tCAR=4.700000 "
+                 "ORIG=-1122.177\n"
+                 "nmrpipe_hsqc_le.ft2\tNMRPipe\tY\t2H\t81.0860000000\t81.0764156348\t118.2140\tCAR=118.200000 "
+                 "ORIG=8519.884\n"}),
     [](const ::testing::TestParamInfo<ShowCase>& Info) { return std::string(Info.param.Name); });
 
-// The files are read with "." whatever the locale; what is printed, and A B C, use the
-// locale's separator.
+// The files are read with "." whatever the locale; the frequencies printed, and A B C,
+// use the locale's separator, and the values for the spectrometer software "." (the
+// 13C carrier's new shift: 6332.945 / 150.902404955 = 41.967155).
 TEST(DataSets, CommaLocaleWritesItsSeparator) {
   const std::string Locales = LORVANTA_REF_TEST_LOCALES;
   struct stat Info {};
   if (stat((Locales + "/de_DE.UTF-8").c_str(), &Info) != 0) GTEST_SKIP() << "no compiled de_DE.UTF-8 in " << Locales;
   const std::vector<std::string> Comma{"LC_ALL=de_DE.UTF-8", "LOCPATH=" + Locales};
   const Outcome Shown = RunIn(kSamples, {"show", "bruker_h1"}, Comma);
-  EXPECT_EQ(Shown.Output, "bruker_h1\tBruker\t1H\t600,132820810\t600,129994100\t4,7102\tSR=-5,900\n");
+  EXPECT_EQ(Shown.Output, "bruker_h1\tBruker\tF1\t1H\t600,132820810\t600,129994100\t4.7102\tSR=-5.900\n");
   // 600.1299941 * 0.251449530 = 150.902404955..., SR = 4.955 Hz against BF1 150.9024.
   const Outcome Set = RunIn(kSamples, {"set", "bruker_h1", "600,1299941", "0", "0", "--scale", "dss", "bruker_c13"}, Comma);
   EXPECT_EQ(Set.Output,
-            "bruker_h1\tBruker\t1H\t600,129994100\tSR=-5,900\n"
-            "bruker_c13\tBruker\t13C\t150,902404955\tSR=4,955\n");
+            "bruker_h1\tBruker\tF1\t1H\t600,132820810\t600,129994100\t4.7102\tSR=-5.900\n"
+            "bruker_c13\tBruker\tF1\t13C\t150,908737900\t150,902404955\t41.9672\tSR=4.955\n");
   EXPECT_EQ(Set.ExitStatus, kExitSuccess);
 }
 
@@ -264,19 +339,21 @@ TEST_P(SetBruker, GivesTheExactSr) {
 
   const mpq_class Bf1H = Decimal(Case.Bf1H), SrH = Decimal(Case.SrH);
   const std::vector<std::string> H = Split(Lines[0], '\t');
-  ASSERT_EQ(H.size(), 5u);
-  EXPECT_EQ(H[0] + H[1] + H[2], "h1Bruker1H");
-  ExpectFrequency(H[3], Bf1H + SrH * TenTo(-6));
-  ExpectHz(ValueOf(H[4], "SR"), SrH);
+  ASSERT_EQ(H.size(), 8u);
+  EXPECT_EQ(H[0] + H[1] + H[2] + H[3], "h1BrukerF11H");
+  ExpectFrequency(H[5], Bf1H + SrH * TenTo(-6));
+  ExpectCarrierShift(H[6], Bf1H, Bf1H + SrH * TenTo(-6));
+  ExpectHz(ValueOf(H[7], "SR"), SrH);
   const std::pair<const char*, std::string> Others[] = {{"13C", Case.Bf1C}, {"15N", Case.Bf1N}};
   for (std::size_t I = 0; I < 2; ++I) {
     const auto& [Nucleus, Bf1Text] = Others[I];
     const std::vector<std::string> X = Split(Lines[I + 1], '\t');
-    ASSERT_EQ(X.size(), 5u);
-    EXPECT_EQ(X[2], Nucleus);
+    ASSERT_EQ(X.size(), 8u);
+    EXPECT_EQ(X[3], Nucleus);
     const mpq_class Zero = (Bf1H + SrH * TenTo(-6)) * Xi(Case.Scale, Nucleus) / Xi(Case.Scale, "1H");
-    ExpectFrequency(X[3], Zero);
-    ExpectHz(ValueOf(X[4], "SR"), (Zero - Decimal(Bf1Text)) * TenTo(6));
+    ExpectFrequency(X[5], Zero);
+    ExpectCarrierShift(X[6], Decimal(Bf1Text), Zero);
+    ExpectHz(ValueOf(X[7], "SR"), (Zero - Decimal(Bf1Text)) * TenTo(6));
   }
 }
 
@@ -316,13 +393,14 @@ TEST_P(SetVarian, GivesTheExactRfl) {
   for (std::size_t I = 0; I < 3; ++I) {
     const auto& [Nucleus, Numbers] = Sets[I];
     const std::vector<std::string> X = Split(Lines[I], '\t');
-    ASSERT_EQ(X.size(), 5u);
-    EXPECT_EQ(X[1] + X[2], std::string("Varian") + Nucleus);
+    ASSERT_EQ(X.size(), 8u);
+    EXPECT_EQ(X[1] + X[2] + X[3], std::string("Variandirect") + Nucleus);
     const mpq_class Zero = ReferenceZero * Xi(Case.Scale, Nucleus) / Xi(Case.Scale, "1H");
-    ExpectFrequency(X[3], Zero);
-    ExpectHz(ValueOf(X[4], "rfl"), Decimal(Numbers->Sw) / 2 + Decimal(Numbers->Rfp) -
+    ExpectFrequency(X[5], Zero);
+    ExpectCarrierShift(X[6], Decimal(Numbers->Sfrq), Zero);
+    ExpectHz(ValueOf(X[7], "rfl"), Decimal(Numbers->Sw) / 2 + Decimal(Numbers->Rfp) -
                                        (Decimal(Numbers->Sfrq) - Zero) * TenTo(6));
-    ExpectHz(ValueOf(X[4], "rfp"), Decimal(Numbers->Rfp));
+    ExpectHz(ValueOf(X[7], "rfp"), Decimal(Numbers->Rfp));
   }
 }
 
@@ -339,6 +417,251 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"150.8234567", "36057.7", "20100.75", "1234.5", "150.8012"},
                                 {"60.7935", "2432.9", "0", "0", "60.7912"}}),
     [](const ::testing::TestParamInfo<VarianSet>& Info) { return std::string(Info.param.Name); });
+
+// set from one 1H reference gives every dimension of every data set its value to enter,
+// each against its exact model, with e the reference's 0 ppm and
+//   v = e * Xi(nucleus) / Xi(1H)                                   (e for 1H)
+//   SR = (v - BF1) * 10^6 Hz                                       Bruker
+//   rflN = swN/2 + rfpN - (frq - v) * 10^6 Hz, rfpN kept            Varian
+//   CAR = (OBS - v) / OBS * 10^6 ppm,
+//   ORIG = ORIG + (OBS - v) * 10^6 - CAR * OBS Hz (the old CAR)     NMRPipe
+// and the carrier's new shift (F - v) / v * 10^6.
+struct Sr {
+  std::string Bf1;
+};
+struct Rfl {
+  std::string Suffix, Sw, Rfp;
+};
+struct CarOrig {
+  char Option;  // of the conversion script: -xCAR, -yCAR, -zCAR
+  std::string Car, Orig;  // as the header holds them (the shortest decimals of the floats)
+};
+
+struct DimensionLine {
+  std::string Path, Format, Dimension, Nucleus, Carrier;
+  std::variant<Sr, Rfl, CarOrig> Model;
+};
+
+struct EveryDimension {
+  const char* Name;
+  std::vector<std::string> Arguments;
+  std::string Scale;
+  std::string ReferenceZero;  // e as an exact product of decimals: "a" or "a * (1 - c e-6)"
+  std::vector<DimensionLine> Lines;
+};
+
+void PrintTo(const EveryDimension& C, std::ostream* Out) { *Out << C.Name; }
+
+// "600.13" or "600.13 - 4.773e-6 * 600.13" as the exact value the reader computes.
+mpq_class ReferenceValue(const std::string& Text) {
+  const std::vector<std::string> Parts = Split(Text, ' ');
+  if (Parts.size() == 1) return Decimal(Text);
+  return Decimal(Parts[0]) * (1 - Decimal(Parts[1]) * TenTo(-6));  // OBS CAR
+}
+
+void ExpectDimension(const DimensionLine& Want, const std::string& Line, const std::string& Scale,
+                     const mpq_class& ReferenceZero) {
+  const std::vector<std::string> Got = Split(Line, '\t');
+  ASSERT_EQ(Got.size(), 8u) << Line;
+  EXPECT_EQ(Got[0] + " " + Got[1] + " " + Got[2] + " " + Got[3],
+            Want.Path + " " + Want.Format + " " + Want.Dimension + " " + Want.Nucleus);
+  const mpq_class Carrier = Decimal(Want.Carrier);
+  ExpectFrequency(Got[4], Carrier);
+  const mpq_class Zero = ReferenceZero * Xi(Scale, Want.Nucleus) / Xi(Scale, "1H");
+  ExpectFrequency(Got[5], Zero);
+  ExpectCarrierShift(Got[6], Carrier, Zero);
+  const std::string& Referencing = Got[7];
+  if (const Sr* Bruker = std::get_if<Sr>(&Want.Model)) {
+    ExpectHz(ValueOf(Referencing, "SR"), (Zero - Decimal(Bruker->Bf1)) * TenTo(6));
+  } else if (const Rfl* Varian = std::get_if<Rfl>(&Want.Model)) {
+    ExpectHz(ValueOf(Referencing, "rfl" + Varian->Suffix),
+             Decimal(Varian->Sw) / 2 + Decimal(Varian->Rfp) - (Carrier - Zero) * TenTo(6));
+    ExpectHz(ValueOf(Referencing, "rfp" + Varian->Suffix), Decimal(Varian->Rfp));
+  } else {
+    const CarOrig& Pipe = std::get<CarOrig>(Want.Model);
+    const std::string Car = ValueOf(Referencing, "CAR");
+    ExpectWithin(Car, (Carrier - Zero) / Carrier * TenTo(6), mpq_class(1, 2000000) + TenTo(-9));
+    ExpectHz(ValueOf(Referencing, "ORIG"),
+             Decimal(Pipe.Orig) + (Carrier - Zero) * TenTo(6) - Decimal(Pipe.Car) * Carrier);
+    EXPECT_TRUE(Referencing.ends_with(std::string(" -") + Pipe.Option + "CAR " + Car)) << Referencing;
+  }
+}
+
+class SetEveryDimension : public ::testing::TestWithParam<EveryDimension> {};
+
+TEST_P(SetEveryDimension, GivesEachItsValue) {
+  const EveryDimension& Case = GetParam();
+  const Outcome Got = RunIn(kSamples, Case.Arguments);
+  EXPECT_EQ(Got.Errors, "");
+  EXPECT_EQ(Got.ExitStatus, kExitSuccess);
+  std::vector<std::string> Lines = Split(Got.Output, '\n');
+  ASSERT_EQ(Lines.size(), Case.Lines.size() + 1) << Got.Output;
+  EXPECT_EQ(Lines[0] + "\n", kColumns);
+  for (std::size_t I = 0; I < Case.Lines.size(); ++I) {
+    SCOPED_TRACE(Lines[I + 1]);
+    ExpectDimension(Case.Lines[I], Lines[I + 1], Case.Scale, ReferenceValue(Case.ReferenceZero));
+  }
+}
+
+const std::vector<DimensionLine> kHnca{
+    {"bruker_hnca", "Bruker", "F3", "1H", "600.13282081", Sr{"600.13"}},
+    {"bruker_hnca", "Bruker", "F2", "15N", "60.8177753", Sr{"60.8106"}},
+    {"bruker_hnca", "Bruker", "F1", "13C", "150.9107019", Sr{"150.9024"}}};
+const std::vector<DimensionLine> kHncoPipe{
+    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "X", "1H", "600.1328", CarOrig{'x', "4.773", "-818.2224"}},
+    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "Y", "15N", "60.8178", CarOrig{'y', "117.5", "6294.4976"}},
+    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "Z", "13C", "150.929", CarOrig{'z', "176", "25573.135"}}};
+
+std::vector<DimensionLine> Joined(std::initializer_list<std::vector<DimensionLine>> Parts) {
+  std::vector<DimensionLine> All;
+  for (const auto& Part : Parts) All.insert(All.end(), Part.begin(), Part.end());
+  return All;
+}
+
+std::vector<DimensionLine> HsqcPipe(const std::string& Path) {
+  return {{Path, "NMRPipe", "X", "1H", "800.1338", CarOrig{'x', "4.7", "-1122.1774"}},
+          {Path, "NMRPipe", "Y", "15N", "81.086", CarOrig{'y', "118.2", "8519.884"}}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ref, SetEveryDimension,
+    ::testing::Values(
+        EveryDimension{"bruker_2d_to_3d_and_planes",
+                       {"set", "bruker_hsqc", "--scale", "dss", "--header", "bruker_hnca", "nmrpipe_hnco%03d.ft3"},
+                       "dss",
+                       "600.1299941",
+                       Joined({{{"bruker_hsqc", "Bruker", "F2", "1H", "600.13282081", Sr{"600.13"}},
+                                {"bruker_hsqc", "Bruker", "F1", "13C", "150.9137177", Sr{"150.9024"}}},
+                               kHnca,
+                               kHncoPipe})},
+        EveryDimension{"bruker_15n_to_both_byte_orders",
+                       {"set", "bruker_hsqc_n15", "--header", "--scale", "tms", "nmrpipe_hsqc_le.ft2",
+                        "nmrpipe_hsqc_be.ft2"},
+                       "tms",
+                       "800.1300123",
+                       Joined({{{"bruker_hsqc_n15", "Bruker", "F2", "1H", "800.1337646", Sr{"800.13"}},
+                                {"bruker_hsqc_n15", "Bruker", "F1", "15N", "81.0859832", Sr{"81.0764"}}},
+                               HsqcPipe("nmrpipe_hsqc_le.ft2"),
+                               HsqcPipe("nmrpipe_hsqc_be.ft2")})},
+        EveryDimension{"varian_2d",
+                       {"set", "varian_hsqc.fid", "--scale", "dss", "--header", "varian_c13.fid"},
+                       "dss",
+                       "499.8402732",
+                       {{"varian_hsqc.fid", "Varian", "direct", "1H", "499.8423125", Rfl{"", "8000", "2351.8"}},
+                        {"varian_hsqc.fid", "Varian", "1", "13C", "125.6935241", Rfl{"1", "20000", "0"}},
+                        {"varian_c13.fid", "Varian", "direct", "13C", "125.6935241", Rfl{"", "30165.9", "0"}}}},
+        EveryDimension{"reference_from_its_only_1h_dimension",
+                       {"set", "bruker_hetcor", "--header", "bruker_hsqc"},
+                       "tms",
+                       "600.1299941",
+                       {{"bruker_hetcor", "Bruker", "F2", "13C", "150.9137177", Sr{"150.9024"}},
+                        {"bruker_hetcor", "Bruker", "F1", "1H", "600.13282081", Sr{"600.13"}},
+                        {"bruker_hsqc", "Bruker", "F2", "1H", "600.13282081", Sr{"600.13"}},
+                        {"bruker_hsqc", "Bruker", "F1", "13C", "150.9137177", Sr{"150.9024"}}}},
+        EveryDimension{"nmrpipe_reference",
+                       {"set", "nmrpipe_h1.ft1", "--header", "--scale", "dss", "nmrpipe_hnco%03d.ft3", "bruker_hnca"},
+                       "dss",
+                       "600.1328 4.773",
+                       Joined({{{"nmrpipe_h1.ft1", "NMRPipe", "X", "1H", "600.1328", CarOrig{'x', "4.773", "-641.2099"}}},
+                               kHncoPipe,
+                               kHnca})}),
+    [](const ::testing::TestParamInfo<EveryDimension>& Info) { return std::string(Info.param.Name); });
+
+// The header of an NMRPipe sample, its float32 values read and changed in the file's
+// byte order (the indices: samples/make_nmrpipe_samples.py).
+class PipeHeader {
+ public:
+  PipeHeader(const std::string& Sample, bool BigEndian) : BigEndian_(BigEndian) {
+    std::ifstream In(kSamples + "/" + Sample, std::ios::binary);
+    Bytes_.assign(std::istreambuf_iterator<char>(In), {});
+  }
+  float Get(std::size_t Index) const {
+    std::uint32_t Word = 0;
+    for (std::size_t I = 0; I < 4; ++I)
+      Word |= std::uint32_t{static_cast<unsigned char>(Bytes_[Index * 4 + I])} << 8 * (BigEndian_ ? 3 - I : I);
+    float Value;
+    std::memcpy(&Value, &Word, 4);
+    return Value;
+  }
+  PipeHeader& Set(std::size_t Index, float Value) {
+    std::uint32_t Word;
+    std::memcpy(&Word, &Value, 4);
+    for (std::size_t I = 0; I < 4; ++I) Bytes_[Index * 4 + I] = static_cast<char>(Word >> 8 * (BigEndian_ ? 3 - I : I));
+    return *this;
+  }
+  PipeHeader& Label(std::size_t Index, const std::string& Text) {
+    for (std::size_t I = 0; I < 8; ++I) Bytes_[Index * 4 + I] = I < Text.size() ? Text[I] : '\0';
+    return *this;
+  }
+  PipeHeader& Cut(std::size_t Size) {
+    Bytes_.resize(Size);
+    return *this;
+  }
+  const std::string& Bytes() const { return Bytes_; }
+
+ private:
+  bool BigEndian_;
+  std::string Bytes_;
+};
+
+// The shortest decimal that reads back to a float32, as the reader takes a header's value.
+mpq_class Shortest(float Value) {
+  char Text[64];
+  return Decimal(std::string(Text, std::to_chars(Text, Text + sizeof Text, Value, std::chars_format::fixed).ptr));
+}
+
+// The CAR and ORIG that set prints place 0 ppm on the new frequency to 0.001 Hz, both
+// by CAR (OBS * (1 - CAR * 10^-6)) and by the axis that ORIG fixes with the header's SW,
+// CENTER and size N (OBS - (ORIG + SW * (N - CENTER) / N) * 10^-6): by the axis up to
+// how far the header's own CAR and ORIG already disagreed, since ORIG moves by the Hz
+// CAR * OBS moves. Put into the header as float32, show reads back the 0 ppm they give.
+// Each float stands for its shortest decimal, as the reader takes it.
+TEST(DataSets, NmrPipeRoundTrip) {
+  struct Axis {
+    std::size_t Obs, Sw, Orig, Car, Center, Size;
+  };
+  const Axis kX{119, 100, 101, 66, 79, 96}, kY{218, 229, 249, 67, 80, 98};
+  const mpq_class Hz(1, 1000000000);  // 0.001 Hz in MHz
+  for (const bool Big : {false, true}) {
+    const std::string Sample = Big ? "nmrpipe_hsqc_be.ft2" : "nmrpipe_hsqc_le.ft2";
+    SCOPED_TRACE(Sample);
+    const Outcome Set = RunIn(kSamples, {"set", "bruker_hsqc_n15", "--scale", "dss", Sample});
+    ASSERT_EQ(Set.ExitStatus, kExitSuccess) << Set.Errors;
+    const std::vector<std::string> Lines = Split(Set.Output, '\n');
+    ASSERT_EQ(Lines.size(), 4u) << Set.Output;
+    PipeHeader Header(Sample, Big);
+    const std::pair<Axis, std::string> Dimensions[] = {{kX, Lines[2]}, {kY, Lines[3]}};
+    std::vector<mpq_class> Written;  // 0 ppm by the CAR put into the header
+    for (const auto& [At, Line] : Dimensions) {
+      const std::vector<std::string> Fields = Split(Line, '\t');
+      const std::string Nucleus = Fields[3];
+      const mpq_class Obs = Decimal(Fields[4]);
+      const mpq_class Zero = Decimal("800.1300123") * Xi("dss", Nucleus) / Xi("dss", "1H");
+      const std::string Car = ValueOf(Fields[7], "CAR"), Orig = ValueOf(Fields[7], "ORIG");
+      const mpq_class ByCar = Obs * (1 - Decimal(Car) * TenTo(-6));
+      const mpq_class N = Shortest(Header.Get(At.Size));
+      const auto Axis = [&](const mpq_class& Last) -> mpq_class {
+        return Obs - (Last + Shortest(Header.Get(At.Sw)) * (N - Shortest(Header.Get(At.Center))) / N) * TenTo(-6);
+      };
+      const mpq_class Disagreed =
+          abs(Axis(Shortest(Header.Get(At.Orig))) - Obs * (1 - Shortest(Header.Get(At.Car)) * TenTo(-6)));
+      EXPECT_LE(abs(ByCar - Zero), Hz) << Nucleus << " by CAR off by " << mpq_class(abs(ByCar - Zero) * TenTo(6)).get_d();
+      EXPECT_LE(abs(Axis(Decimal(Orig)) - Zero), Hz + Disagreed)
+          << Nucleus << " by ORIG off by " << mpq_class(abs(Axis(Decimal(Orig)) - Zero) * TenTo(6)).get_d();
+      Header.Set(At.Car, std::stof(Car)).Set(At.Orig, std::stof(Orig));
+      Written.push_back(Obs * (1 - Shortest(Header.Get(At.Car)) * TenTo(-6)));
+    }
+    const Folder Data;
+    Data.Write("again.ft2", Header.Bytes());
+    const Outcome Shown = RunIn(Data.Path(), {"show", "again.ft2"});
+    const std::vector<std::string> Again = Split(Shown.Output, '\n');
+    ASSERT_EQ(Again.size(), 2u) << Shown.Output << Shown.Errors;
+    for (std::size_t I = 0; I < 2; ++I) {
+      ExpectFrequency(Split(Again[I], '\t')[5], Written[I]);
+      EXPECT_LE(abs(Written[I] - Decimal(Split(Lines[I + 2], '\t')[5])), 2 * Hz);
+    }
+  }
+}
 
 // Water at the carrier as reference: C = 7.83 - T/96.9 ppm, T in kelvin, written with 5
 // digits; e = carrier * 10^6 / (10^6 + C).
@@ -374,10 +697,10 @@ TEST_P(WaterReference, ReferencesTheCarrierToWater) {
   const mpq_class Formula = Decimal("7.83") - Decimal(Case.Kelvin) / Decimal("96.9");
   ExpectWithin(Case.Shift, Formula, mpq_class(1, 20000));
   const mpq_class Zero = Decimal("600.13282081") * TenTo(6) / (TenTo(6) + Decimal(Case.Shift));
-  ExpectFrequency(Split(Lines[1], '\t')[3], Zero);
-  ExpectHz(ValueOf(Split(Lines[1], '\t')[4], "SR"), (Zero - Decimal("600.13")) * TenTo(6));
+  ExpectFrequency(Split(Lines[1], '\t')[5], Zero);
+  ExpectHz(ValueOf(Split(Lines[1], '\t')[7], "SR"), (Zero - Decimal("600.13")) * TenTo(6));
   // The other nucleus on the DSS scale, which water implies.
-  ExpectFrequency(Split(Lines[2], '\t')[3], Zero * Xi("dss", "13C") / 100);
+  ExpectFrequency(Split(Lines[2], '\t')[5], Zero * Xi("dss", "13C") / 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ref, WaterReference,
@@ -409,7 +732,7 @@ TEST(DataSets, WaterFormulaNamed) {
     const std::vector<std::string> Lines = Split(Got.Output, '\n');
     ASSERT_EQ(Lines.size(), 2u) << Got.Output;
     EXPECT_EQ(Lines[0], Line + Source);
-    ExpectFrequency(Split(Lines[1], '\t')[3], Decimal("600.13282081") * TenTo(6) / (TenTo(6) + Decimal(Shift)));
+    ExpectFrequency(Split(Lines[1], '\t')[5], Decimal("600.13282081") * TenTo(6) / (TenTo(6) + Decimal(Shift)));
   }
 }
 
@@ -451,12 +774,15 @@ void PrintTo(const Failure& C, std::ostream* Out) { *Out << C.Name; }
 
 class DataSetFailure : public ::testing::TestWithParam<Failure> {};
 
+// What stands between the path and the message of an error line: the empty columns.
+const std::string kErrorColumns = "\t\t\t\t\t\t\terror: ";
+
 TEST_P(DataSetFailure, NamesFileLineAndKey) {
   const Failure& Case = GetParam();
   const Folder Data;
   WriteAll(Data, {Case.Written});
   const Outcome Got = RunIn(Data.Path(), Case.Arguments);
-  EXPECT_EQ(Got.Output, Case.Output + Case.Path + "\terror: " + Case.Message + "\n");
+  EXPECT_EQ(Got.Output, Case.Output + Case.Path + kErrorColumns + Case.Message + "\n");
   EXPECT_EQ(Got.Errors, "lorvanta-ref: " + Case.Message + "\n");
   EXPECT_EQ(Got.ExitStatus, kExitFailure);
 }
@@ -467,7 +793,27 @@ Files Plus(Files A, const Files& B) {
 }
 
 const Files kH1 = Bruker("h", "1H", "400.13", "400.1318", "400.13");
-const std::string kH1Line = "h\tBruker\t1H\t400.130000000\tSR=0.000\n";
+
+// A Bruker 2D in folder h2d: 1H in acqus, Acqu2s and, unless empty, Proc2s.
+Files Bruker2d(const std::string& Acqu2s, const std::string& Proc2s = Procs("100.6"),
+               const std::string& ParMode = "1") {
+  Files Written{{"h2d/acqus", Acqus("1H", "400.13", "400.13", "##$PARMODE= " + ParMode + "\n")},
+                {"h2d/pdata/1/procs", Procs("400.13")},
+                {"h2d/acqu2s", Acqu2s}};
+  if (!Proc2s.empty()) Written.emplace_back("h2d/pdata/1/proc2s", Proc2s);
+  return Written;
+}
+
+// A Varian 2D: the direct dimension of kVarianH1 and the values Indirect gives.
+const VarianNumbers kVarianH1{"400", "8000", "0", "0", "400"};
+Files Varian2d(const std::string& Indirect) {
+  return Varian("v", "H1", kVarianH1, Real("ni", "64") + Real("dfrq", "100.6") + String("dn", "C13") + Indirect);
+}
+const std::string kIndirect = Real("reffrq1", "100.6") + Real("sw1", "2000") + Real("rfl1", "1000") + Real("rfp1", "0");
+
+Files PipeFile(const PipeHeader& Header) { return {{"x.ft2", Header.Bytes()}}; }
+PipeHeader Hsqc() { return PipeHeader("nmrpipe_hsqc_le.ft2", false); }
+const std::string kH1Line = "h\tBruker\tF1\t1H\t400.131800000\t400.130000000\t4.4985\tSR=0.000\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Ref, DataSetFailure,
@@ -496,8 +842,15 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"nucleus_not_on_scale", Plus(kH1, Bruker("si", "29Si", "79.5", "79.5", "79.5")),
                 {"set", "h", "--scale", "dss", "si"}, kH1Line, "si",
                 "si/acqus: line 4: ##$NUC1: 29Si has no ratio on the dss scale"},
-        Failure{"not_jcamp", {{"x.jdx", "TITLE= x\n"}}, {"show", "x.jdx"}, "", "x.jdx",
+        Failure{"not_jcamp", {{"x.jdx", "##DATATYPE= x\n"}}, {"show", "x.jdx"}, "", "x.jdx",
                 "x.jdx: line 1: not a JCAMP-DX file: it does not begin with ##TITLE="},
+        Failure{"no_known_format_text", {{"x.jdx", "TITLE= x\nmore\n"}}, {"show", "x.jdx"}, "", "x.jdx",
+                "x.jdx: not a data set of a known format: text beginning 'TITLE= x'"},
+        Failure{"no_known_format_binary", {{"x.ft2", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10)}},
+                {"show", "x.ft2"}, "", "x.ft2",
+                "x.ft2: not a data set of a known format: binary, beginning with the bytes 7f 45 4c 46 02 01 01 00"},
+        Failure{"no_known_format_empty", {{"x.dx", ""}}, {"show", "x.dx"}, "", "x.dx",
+                "x.dx: not a data set of a known format: an empty file"},
         Failure{"empty_acqus", {{"b/acqus", ""}, {"b/pdata/1/procs", Procs("1")}}, {"show", "b"}, "", "b",
                 "b/acqus: not a JCAMP-DX file: it holds no ##TITLE="},
         Failure{"not_procpar", {{"v/procpar", "##TITLE= x\n"}}, {"show", "v"}, "", "v",
@@ -511,8 +864,10 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"not_regular", {}, {"show", "/dev/null"}, "", "/dev/null", "/dev/null: is not a regular file"},
         Failure{"shift_overflows", Bruker("b", "1H", "400", "1e300", "1e-300"), {"show", "b"}, "", "b",
                 "b: overflow: the shift is beyond the range of a double"},
-        Failure{"rfl_overflows", Plus(kH1, Varian("v", "C13", {"1e305", "8000", "0", "0", "100"})), {"set", "h", "v"},
-                kH1Line, "v", "v: overflow: rfl is beyond the range of a double"},
+        Failure{"new_shift_overflows", Plus(kH1, Varian("v", "C13", {"1e305", "8000", "0", "0", "100"})),
+                {"set", "h", "v"}, kH1Line, "v", "v: overflow: the shift is beyond the range of a double"},
+        Failure{"rfl_overflows", Plus(kH1, Varian("v", "C13", {"100.6", "1.5e308", "0", "1.5e308", "100"})),
+                {"set", "h", "v"}, kH1Line, "v", "v: overflow: rfl is beyond the range of a double"},
         Failure{"water_needs_1h", Bruker("c", "13C", "100.6", "100.6", "100.6"), {"set", "c", "--water-at", "25C"}, "",
                 "c", "c/acqus: line 4: ##$NUC1: --water-at needs a 1H data set, not 13C"},
         Failure{"water_needs_temperature",
@@ -525,18 +880,60 @@ INSTANTIATE_TEST_SUITE_P(
                 {"set", "h", "--water-at"}, "", "h", "h/acqus: line 6: ##$TE: 25 K is no temperature of liquid water"},
         Failure{"water_temp_below_zero", Varian("v", "H1", {"400", "8000", "0", "0", "400"}, Real("temp", "-300")),
                 {"set", "v", "--water-at", "--water-formula", "gottlieb"}, "", "v",
-                "v/procpar: line 20: temp: -300 °C is no temperature of liquid water"}),
+                "v/procpar: line 20: temp: -300 °C is no temperature of liquid water"},
+        Failure{"bruker_2d_missing_key", Bruker2d("##TITLE= Parameter file\n##$NUC1= <13C>\n##$SFO1= 100.6\n##$TD= 128\n"),
+                {"show", "h2d"}, "", "h2d", "h2d/acqu2s: ##$BF1 is missing"},
+        Failure{"bruker_2d_missing_td", Bruker2d(Acqus("13C", "100.6", "100.6")), {"show", "h2d"}, "", "h2d",
+                "h2d/acqu2s: ##$TD is missing"},
+        Failure{"bruker_2d_missing_proc2s", Bruker2d(Acqus("13C", "100.6", "100.6", "##$TD= 128\n"), ""),
+                {"show", "h2d"}, "", "h2d", "h2d/pdata/1/proc2s: cannot open: No such file or directory"},
+        Failure{"bruker_2d_not_a_frequency", Bruker2d(Acqus("13C", "100.6", "100.6", "##$TD= 128\n"), Procs("-1")),
+                {"show", "h2d"}, "", "h2d", "h2d/pdata/1/proc2s: line 2: ##$SF: '-1' is not a frequency above 0 MHz"},
+        Failure{"bruker_parmode", Bruker2d(Acqus("13C", "100.6", "100.6", "##$TD= 128\n"), Procs("100.6"), "3"),
+                {"show", "h2d"}, "", "h2d", "h2d/acqus: line 6: ##$PARMODE: '3' is not 0, 1 or 2 (1D, 2D, 3D)"},
+        Failure{"bruker_2d_shift_overflows", Bruker2d(Acqus("13C", "1e-300", "1e300", "##$TD= 128\n"), Procs("1e-300")),
+                {"show", "h2d"}, "", "h2d", "h2d: dimension F1: overflow: the shift is beyond the range of a double"},
+        Failure{"varian_2d_missing_key", Varian2d(Real("reffrq1", "100.6") + Real("sw1", "2000") + Real("rfp1", "0") +
+                                                  String("refsource1", "dfrq")),
+                {"show", "v"}, "", "v", "v/procpar: rfl1 is missing"},
+        Failure{"varian_refsource", Varian2d(kIndirect + String("refsource1", "tof")), {"show", "v"}, "", "v",
+                "v/procpar: line 41: refsource1: 'tof' names no channel (sfrq, dfrq, dfrq2, dfrq3)"},
+        Failure{"varian_no_channel", Varian2d(kIndirect), {"show", "v"}, "", "v",
+                "v/procpar: refsource1 and axis are missing"},
+        Failure{"varian_axis", Varian2d(kIndirect + String("axis", "ph")), {"show", "v"}, "", "v",
+                "v/procpar: line 41: axis: 'ph' names no channel for dimension 1 (p, d, 2, 3)"},
+        Failure{"nmrpipe_label", PipeFile(Hsqc().Label(18, "ID")), {"show", "x.ft2"}, "", "x.ft2",
+                "x.ft2: dimension Y: FDF1LABEL 'ID' names no nucleus: give --nucleus Y=NUCLEUS"},
+        Failure{"nmrpipe_dimension_count", PipeFile(Hsqc().Set(9, 5)), {"show", "x.ft2"}, "", "x.ft2",
+                "x.ft2: FDDIMCOUNT: '5' is not a whole number from 1 to 4"},
+        Failure{"nmrpipe_dimension_order", PipeFile(Hsqc().Set(25, 2)), {"show", "x.ft2"}, "", "x.ft2",
+                "x.ft2: FDDIMORDER2: F2 is no dimension of its own in a spectrum of 2"},
+        Failure{"nmrpipe_dimension_beyond", PipeFile(Hsqc().Set(25, 3)), {"show", "x.ft2"}, "", "x.ft2",
+                "x.ft2: FDDIMORDER2: F3 is no dimension of its own in a spectrum of 2"},
+        Failure{"nmrpipe_obs", PipeFile(Hsqc().Set(218, 0)), {"show", "x.ft2"}, "", "x.ft2",
+                "x.ft2: dimension Y: FDF1OBS: '0' is not a frequency above 0 MHz"},
+        Failure{"nmrpipe_car", PipeFile(Hsqc().Set(66, 2e6f)), {"show", "x.ft2"}, "", "x.ft2",
+                "x.ft2: dimension X: FDF2CAR: '2000000' puts 0 ppm at -800.1338 MHz, not above 0"},
+        Failure{"nmrpipe_nan", PipeFile(Hsqc().Set(100, std::numeric_limits<float>::quiet_NaN())),
+                {"show", "x.ft2"}, "", "x.ft2", "x.ft2: dimension X: FDF2SW: 'nan' is not a number"},
+        Failure{"nmrpipe_short", PipeFile(Hsqc().Cut(2047)), {"show", "x.ft2"}, "", "x.ft2",
+                "x.ft2: not a data set of a known format: binary, beginning with the bytes 00 00 00 00 ee ee ee ee"},
+        Failure{"nmrpipe_no_temperature", PipeFile(Hsqc()), {"set", "x.ft2", "--water-at"}, "", "x.ft2",
+                "x.ft2: the temperature (NMRPipe keeps none) is missing; give the temperature as --water-at T"},
+        Failure{"plane_pattern", {}, {"show", "x%s.ft3"}, "", "x%s.ft3",
+                "x%s.ft3: a plane series names its planes with one %d or %0Nd"},
+        Failure{"plane_missing", {{"p002.ft3", Hsqc().Bytes()}}, {"show", "p%03d.ft3"}, "", "p%03d.ft3",
+                "p001.ft3: cannot open: No such file or directory"}),
     [](const ::testing::TestParamInfo<Failure>& Info) { return std::string(Info.param.Name); });
 
 // A file over 16 MB is refused before it is read; one of 16 MB exactly is read.
 TEST(DataSets, RefusesFilesOverSixteenMegabytes) {
   const Folder Data;
-  Data.WriteSparse("big.jdx", (off_t{16} << 20) + 1);
-  Data.WriteSparse("limit.jdx", off_t{16} << 20);
+  Data.WriteSparse("big.jdx", (off_t{16} << 20) + 1, "##TITLE= x\n");
+  Data.WriteSparse("limit.jdx", off_t{16} << 20, "##TITLE= x\n");
   const Outcome Got = RunIn(Data.Path(), {"show", "big.jdx", "limit.jdx"});
-  EXPECT_EQ(Got.Output,
-            "big.jdx\terror: big.jdx: is larger than 16 MB\n"
-            "limit.jdx\terror: limit.jdx: line 1: not a JCAMP-DX file: it does not begin with ##TITLE=\n");
+  EXPECT_EQ(Got.Output, "big.jdx" + kErrorColumns + "big.jdx: is larger than 16 MB\n" + "limit.jdx" + kErrorColumns +
+                            "limit.jdx: ##.OBSERVE NUCLEUS is missing\n");
   EXPECT_EQ(Got.ExitStatus, kExitFailure);
 }
 
@@ -545,26 +942,25 @@ TEST(DataSets, RefusesFifoWithoutWaiting) {
   const Folder Data;
   ASSERT_EQ(mkfifo((Data.Path() + "/fifo.jdx").c_str(), 0600), 0);
   const Outcome Got = RunIn(Data.Path(), {"show", "fifo.jdx"});
-  EXPECT_EQ(Got.Output, "fifo.jdx\terror: fifo.jdx: is not a regular file\n");
+  EXPECT_EQ(Got.Output, "fifo.jdx" + kErrorColumns + "fifo.jdx: is not a regular file\n");
   EXPECT_EQ(Got.ExitStatus, kExitFailure);
 }
 
 // One data set that fails does not stop the others; a reference that fails stops set.
 TEST(DataSets, OthersGoOn) {
   const Outcome Shown = RunIn(kSamples, {"show", "bruker_h1", "none", "jcamp_c13.jdx"});
-  EXPECT_EQ(Shown.Output, kBrukerH1 + "none\terror: none: cannot open: No such file or directory\n" +
-                              "jcamp_c13.jdx\tJCAMP-DX\t13C\t150.908737900\t150.902400000\t42\tSR=0.000\n");
+  EXPECT_EQ(Shown.Output, kBrukerH1 + "none" + kErrorColumns + "none: cannot open: No such file or directory\n" +
+                              "jcamp_c13.jdx\tJCAMP-DX\tF1\t13C\t150.908737900\t150.902400000\t42.0000\tSR=0.000\n");
   EXPECT_EQ(Shown.Errors, "lorvanta-ref: none: cannot open: No such file or directory\n");
   EXPECT_EQ(Shown.ExitStatus, kExitFailure);
 
   const Outcome Set = RunIn(kSamples, {"set", "bruker_h1", "none", "bruker_h1"});
-  EXPECT_EQ(Set.Output, "bruker_h1\tBruker\t1H\t600.129994100\tSR=-5.900\n"
-                        "none\terror: none: cannot open: No such file or directory\n"
-                        "bruker_h1\tBruker\t1H\t600.129994100\tSR=-5.900\n");
+  EXPECT_EQ(Set.Output, kBrukerH1 + "none" + kErrorColumns + "none: cannot open: No such file or directory\n" +
+                        kBrukerH1);
   EXPECT_EQ(Set.ExitStatus, kExitFailure);
 
   const Outcome NoReference = RunIn(kSamples, {"set", "none", "bruker_h1"});
-  EXPECT_EQ(NoReference.Output, "none\terror: none: cannot open: No such file or directory\n");
+  EXPECT_EQ(NoReference.Output, "none" + kErrorColumns + "none: cannot open: No such file or directory\n");
   EXPECT_EQ(NoReference.ExitStatus, kExitFailure);
 }
 
@@ -615,8 +1011,108 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"water_formula_alone", {"set", "bruker_h1", "--water-formula"},
                   "set: --water-formula needs a formula's name, or list"},
         UsageCase{"water_formula_without_water", {"set", "bruker_h1", "--water-formula", "gottlieb", "bruker_c13"},
-                  "set: --water-formula chooses the formula of --water-at; give both"}),
+                  "set: --water-formula chooses the formula of --water-at; give both"},
+        UsageCase{"nucleus_alone", {"show", "--nucleus"}, "show: --nucleus needs DIM=NUCLEUS, such as Y=15N"},
+        UsageCase{"nucleus_without_equals", {"show", "--nucleus", "Y15N", "x"},
+                  "show: --nucleus 'Y15N' is not DIM=NUCLEUS, such as Y=15N"},
+        UsageCase{"nucleus_not_one", {"set", "bruker_h1", "--nucleus", "Y=N", "x"},
+                  "set: --nucleus 'Y=N' is not DIM=NUCLEUS, such as Y=15N"},
+        UsageCase{"nucleus_without_dimension", {"show", "--nucleus", "=15N", "x"},
+                  "show: --nucleus '=15N' is not DIM=NUCLEUS, such as Y=15N"},
+        UsageCase{"nucleus_twice", {"show", "--nucleus", "Y=15N", "--nucleus", "Y=13C", "x"},
+                  "show: --nucleus names the dimension 'Y' twice"}),
     [](const ::testing::TestParamInfo<UsageCase>& Info) { return std::string(Info.param.Name); });
+
+// Which dimensions a data set has: a Bruker indirect dimension that steps a series is
+// left out (TD 1 or less, FnMODE undefined, or the list of a series beside the last
+// one); a Varian indirect dimension has ni > 1 (ni2 > 1) and the channel refsourceN or
+// the letter of axis names.
+struct Structure {
+  const char* Name;
+  Files Written;
+  std::string Path;
+  std::vector<std::string> Dimensions;  // "name nucleus carrier" of each line
+};
+
+void PrintTo(const Structure& C, std::ostream* Out) { *Out << C.Name; }
+
+class DimensionsOf : public ::testing::TestWithParam<Structure> {};
+
+TEST_P(DimensionsOf, ListsTheRealOnes) {
+  const Structure& Case = GetParam();
+  const Folder Data;
+  WriteAll(Data, {Case.Written});
+  const Outcome Got = RunIn(Data.Path(), {"show", Case.Path});
+  EXPECT_EQ(Got.ExitStatus, kExitSuccess) << Got.Errors;
+  std::vector<std::string> Dimensions;
+  for (const std::string& Line : Split(Got.Output, '\n')) {
+    const std::vector<std::string> Fields = Split(Line, '\t');
+    ASSERT_EQ(Fields.size(), 8u) << Line;
+    Dimensions.push_back(Fields[2] + " " + Fields[3] + " " + Fields[4]);
+  }
+  EXPECT_EQ(Dimensions, Case.Dimensions);
+}
+
+// A Bruker data set in folder b: acqus 1H at 400.13 MHz, then per indirect dimension
+// its nucleus, BF1 = SFO1 = SF, and the extra lines of its acquNs (TD, FnMODE).
+Files BrukerNd(const std::vector<std::pair<std::string, std::string>>& Indirect,
+               const std::vector<std::string>& Extra, const Files& Beside = {}) {
+  Files Written{{"b/acqus", Acqus("1H", "400.13", "400.13", "##$PARMODE= " + std::to_string(Indirect.size()) + "\n")},
+                {"b/pdata/1/procs", Procs("400.13")}};
+  for (std::size_t I = 0; I < Indirect.size(); ++I) {
+    const std::string N = std::to_string(I + 2);
+    const auto& [Nucleus, Frequency] = Indirect[I];
+    Written.emplace_back("b/acqu" + N + "s", Acqus(Nucleus, Frequency, Frequency, Extra[I]));
+    Written.emplace_back("b/pdata/1/proc" + N + "s", Procs(Frequency));
+  }
+  Written.insert(Written.end(), Beside.begin(), Beside.end());
+  return Written;
+}
+
+const std::pair<std::string, std::string> kC13{"13C", "100.6"}, kN15{"15N", "40.5"};
+const std::string kTd64 = "##$TD= 64\n";
+const std::vector<std::string> kVarianC13N15 =
+    Split("direct 1H 400.000000000\n1 13C 100.600000000\n2 15N 40.5000000000", '\n');
+
+std::string VarianIndirect(const std::string& Suffix, const std::string& Frequency) {
+  return Real("reffrq" + Suffix, Frequency) + Real("sw" + Suffix, "2000") + Real("rfl" + Suffix, "1000") +
+         Real("rfp" + Suffix, "0");
+}
+
+Files Varian3d(const std::string& Channels, const std::string& Ni2 = "32") {
+  return Varian("v", "H1", kVarianH1,
+                Real("ni", "64") + Real("ni2", Ni2) + Real("dfrq", "100.6") + String("dn", "C13") +
+                    Real("dfrq2", "40.5") + String("dn2", "N15") + VarianIndirect("1", "100.6") +
+                    VarianIndirect("2", "40.5") + Channels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ref, DimensionsOf,
+    ::testing::Values(
+        Structure{"bruker_2d", BrukerNd({kC13}, {kTd64}), "b", {"F2 1H 400.130000000", "F1 13C 100.600000000"}},
+        Structure{"bruker_td_1", BrukerNd({kC13}, {"##$TD= 1\n"}), "b", {"F2 1H 400.130000000"}},
+        Structure{"bruker_fnmode_undefined", BrukerNd({kC13}, {kTd64 + "##$FnMODE= 0\n"}), "b",
+                  {"F2 1H 400.130000000"}},
+        Structure{"bruker_fnmode_defined", BrukerNd({kC13}, {kTd64 + "##$FnMODE= 1\n"}), "b",
+                  {"F2 1H 400.130000000", "F1 13C 100.600000000"}},
+        Structure{"bruker_difflist", BrukerNd({kC13}, {kTd64}, {{"b/difflist", "0.05\n0.1\n"}}), "b",
+                  {"F2 1H 400.130000000"}},
+        Structure{"bruker_3d", BrukerNd({kN15, kC13}, {kTd64, kTd64}), "b",
+                  {"F3 1H 400.130000000", "F2 15N 40.5000000000", "F1 13C 100.600000000"}},
+        Structure{"bruker_3d_series_last", BrukerNd({kN15, kC13}, {kTd64, kTd64}, {{"b/vclist", "1\n2\n"}}), "b",
+                  {"F3 1H 400.130000000", "F2 15N 40.5000000000"}},
+        Structure{"bruker_3d_series_first", BrukerNd({kN15, kC13}, {"##$TD= 1\n", kTd64}), "b",
+                  {"F3 1H 400.130000000", "F1 13C 100.600000000"}},
+        Structure{"varian_axis_letters", Varian3d(String("axis", "pd2")), "v", kVarianC13N15},
+        Structure{"varian_refsource", Varian3d(String("refsource1", "dfrq") + String("refsource2", "dfrq2")), "v",
+                  kVarianC13N15},
+        Structure{"varian_refsource_before_axis", Varian3d(String("axis", "ppp") + String("refsource1", "dfrq") +
+                                                           String("refsource2", "dfrq2")),
+                  "v", kVarianC13N15},
+        Structure{"varian_homonuclear", Varian3d(String("axis", "ppd"), "1"), "v",
+                  {"direct 1H 400.000000000", "1 1H 400.000000000"}},
+        Structure{"varian_1d", Varian("v", "H1", kVarianH1, Real("ni", "1")), "v", {"direct 1H 400.000000000"}}),
+    [](const ::testing::TestParamInfo<Structure>& Info) { return std::string(Info.param.Name); });
 
 // set writes nothing: the files are as they were, byte for byte.
 TEST(DataSets, SetWritesNoFile) {

@@ -1,0 +1,63 @@
+#pragma once
+// What the readers of every format share: a key of a parameter file, its number read
+// as the window reads a field, a nucleus in its usual spellings (ref/nucleus.h), and
+// the numbers of the referencing column written for the spectrometer software.
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ref/data_sets/data_set.h"
+#include "ref/data_sets/parameter_file.h"
+
+namespace lorvanta::ref {
+
+[[noreturn]] void FailDataSet(const std::string& Message);
+
+// A key as the files compare it, and as messages name it.
+struct Key {
+  std::string_view Compared;  // "$SF"
+  std::string_view Shown;     // "##$SF"
+};
+
+std::vector<std::string_view> ComparedKeys(std::initializer_list<Key> Keys);
+
+// "h1/acqus: line 12: ##$SFO1"
+std::string WhereIn(const ParameterFile& File, const Parameter& Found, const Key& Name);
+
+// Raises "h1/acqus: ##$SFO1 is missing".
+const Parameter& RequiredParameter(const ParameterFile& File, const Key& Name);
+
+// Text read as the window reads a field, with "." as the separator; raises
+// "WHERE: 'x' is not a number", "... is beyond the range of a double" and, for a
+// frequency, "... is not a frequency above 0 MHz".
+FileNumber NumberOf(std::string Text, std::string Where, bool IsFrequency);
+FileNumber RequiredNumber(const ParameterFile& File, const Key& Name, bool IsFrequency);
+std::optional<FileNumber> OptionalNumber(const ParameterFile& File, const Key& Name, bool IsFrequency);
+
+// The nucleus of Name into Into; raises "h1/acqus: line 3: ##$NUC1: 'off' is not a nucleus".
+void ReadNucleus(Dimension& Into, const ParameterFile& File, const Key& Name);
+
+// Folder/Name with one "/" between them.
+std::string JoinedPath(const std::string& Folder, const std::string& Name);
+
+// Value with Decimals decimals and ".", correctly rounded, without the sign of a value
+// that rounds to 0: (-5.9, 3) -> "-5.900", (-0.0001, 3) -> "0.000".
+std::string FixedText(double Value, int Decimals);
+
+// Hz as the spectrometer software takes them: FixedText(Value, 3).
+std::string HzText(double Value);
+
+// The shortest text that reads back to Value, with "." and without exponent: "600.13".
+std::string ShortestText(double Value);
+
+// Value as a double; raises "WHERE: overflow: NAME is beyond the range of a double".
+double StoredDouble(long double Value, const std::string& Where, std::string_view Name);
+
+// Where a dimension's values stand in messages: the path, and for a data set of more
+// than one dimension its name: "h2d: dimension F1".
+std::string DimensionWhere(const DataSet& Set, std::size_t Index);
+
+}  // namespace lorvanta::ref
