@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 
@@ -237,11 +238,47 @@ const XiRatio& RatioOf(const Dimension& Of, const std::string& Scale) {
   return *Row;
 }
 
+// How far one spectrometer moves its 0 ppm, as a fraction of the frequency. Its basic
+// frequency is set so that 0 ppm lies near it, and the lock keeps the field within the
+// spread of the lock solvents' 2H shifts (about 10 ppm), so referencing on one
+// spectrometer moves 0 ppm by well under 20 ppm. Two 700 MHz spectrometers of one lab
+// lie 106 ppm apart (BF1 700.100974 and 700.175 MHz), different fields by percents.
+constexpr long double kOneSpectrometer = 50e-6L;
+
+// Raises when Set seems to come from another spectrometer than the reference: when it
+// has 1H dimensions, their new 0 ppm (the reference's 1H 0 ppm) against the one each
+// stores; else each dimension's new 0 ppm against its stored one. A nucleus other than
+// 1H may lie farther by the spread of its ratio between the scales' reference
+// compounds (RatioSpread: 380 ppm for 15N), since a spectrometer's basic frequency may
+// follow either compound.
+void CheckOneSpectrometer(const DataSet& Set, const std::vector<double>& Zeros) {
+  const bool HasHydrogen = std::any_of(Set.Dimensions.begin(), Set.Dimensions.end(),
+                                       [](const Dimension& Of) { return Of.Nucleus == "1H"; });
+  for (std::size_t Index = 0; Index < Set.Dimensions.size(); ++Index) {
+    const Dimension& Of = Set.Dimensions[Index];
+    if (HasHydrogen && Of.Nucleus != "1H") continue;
+    bool Apart = false;
+    {
+      const ScopedCalculationFpEnvironment Environment;
+      const long double Stored = Of.Zero.Value;
+      const long double Distance = (static_cast<long double>(Zeros[Index]) - Stored) / Stored;
+      Apart = (Distance < 0 ? -Distance : Distance) > kOneSpectrometer + RatioSpread(BuiltInXiTable(), Of.Nucleus);
+    }
+    if (Apart) {
+      Fail(DimensionWhere(Set, Index) + ": the reference puts 0 ppm of " + Of.Nucleus + " at " +
+           ToUtf8(FormatFrequency(Zeros[Index], kFileSettings)) + " MHz, the data set at " +
+           ToUtf8(FormatFrequency(Of.Zero.Value, kFileSettings)) +
+           " MHz: the data sets seem to come from different spectrometers");
+    }
+  }
+}
+
 // The lines of set for Set: each dimension's new 0 ppm, its nucleus's from the
-// reference directly or through the ratios of the scale, and its carrier's new shift.
+// reference directly or through the ratios of the scale, and its carrier's new shift;
+// none for a data set of another spectrometer (CheckOneSpectrometer).
 std::string SetLines(const Reference& From, const DataSet& Set, const std::string& Scale,
                      const TFormatSettings& Settings) {
-  std::string Lines;
+  std::vector<double> Zeros, Shifts;
   for (std::size_t Index = 0; Index < Set.Dimensions.size(); ++Index) {
     const Dimension& Of = Set.Dimensions[Index];
     // The carrier as a text of the reference's numbers, in their settings.
@@ -260,7 +297,14 @@ std::string SetLines(const Reference& From, const DataSet& Set, const std::strin
       Zero = Result.ZeroFrequency;
       Shift = *Result.ShiftPpm;
     }
-    Lines += (Index == 0 ? "" : "\n") + Line(Set, Index, Zero, Shift, Set.Format->Referencing(Set, Index, Zero), Settings);
+    Zeros.push_back(Zero);
+    Shifts.push_back(Shift);
+  }
+  CheckOneSpectrometer(Set, Zeros);
+  std::string Lines;
+  for (std::size_t Index = 0; Index < Set.Dimensions.size(); ++Index) {
+    Lines += (Index == 0 ? "" : "\n") +
+             Line(Set, Index, Zeros[Index], Shifts[Index], Set.Format->Referencing(Set, Index, Zeros[Index]), Settings);
   }
   return Lines;
 }
@@ -312,6 +356,9 @@ int RunSet(const std::vector<std::string>& Arguments, std::ostream& Out, std::os
   });
   if (!From) return kExitFailure;
   for (const std::string& Path : Asked.Paths) {
+    // The reference's lines stand once, first, even when a pattern of the shell names it again.
+    std::error_code Error;
+    if (Path == Asked.ReferencePath || std::filesystem::equivalent(Path, Asked.ReferencePath, Error)) continue;
     const auto Lines = [&] { return SetLines(*From, ReadDataSet(Path, Asked.Given), Asked.Scale, Settings); };
     if (ForDataSet(Path, Out, Err, Lines) != kExitSuccess) Status = kExitFailure;
   }

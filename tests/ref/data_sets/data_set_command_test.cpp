@@ -866,7 +866,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "b: overflow: the shift is beyond the range of a double"},
         Failure{"new_shift_overflows", Plus(kH1, Varian("v", "C13", {"1e305", "8000", "0", "0", "100"})),
                 {"set", "h", "v"}, kH1Line, "v", "v: overflow: the shift is beyond the range of a double"},
-        Failure{"rfl_overflows", Plus(kH1, Varian("v", "C13", {"100.6", "1.5e308", "0", "1.5e308", "100"})),
+        Failure{"rfl_overflows", Plus(kH1, Varian("v", "C13", {"100.6", "1.5e308", "0", "1.5e308", "100.6127"})),
                 {"set", "h", "v"}, kH1Line, "v", "v: overflow: rfl is beyond the range of a double"},
         Failure{"water_needs_1h", Bruker("c", "13C", "100.6", "100.6", "100.6"), {"set", "c", "--water-at", "25C"}, "",
                 "c", "c/acqus: line 4: ##$NUC1: --water-at needs a 1H data set, not 13C"},
@@ -946,6 +946,73 @@ TEST(DataSets, RefusesFifoWithoutWaiting) {
   EXPECT_EQ(Got.ExitStatus, kExitFailure);
 }
 
+// Data sets from another spectrometer than the reference's are refused: our samples at
+// 600 MHz (bruker_h1, bruker_c13, bruker_n15) and at 800 MHz (bruker_hsqc_n15,
+// nmrpipe_hsqc_le.ft2). A target with 1H is judged by its 1H 0 ppm, one without by
+// each dimension's; on one spectrometer the same data sets give their values.
+TEST(DataSets, RefusesDataSetsOfAnotherSpectrometer) {
+  const std::string Apart = " MHz: the data sets seem to come from different spectrometers";
+  const Outcome From600 = RunIn(kSamples, {"set", "bruker_h1", "bruker_hsqc_n15", "nmrpipe_hsqc_le.ft2", "bruker_c13"});
+  const std::string Hsqc = "bruker_hsqc_n15: dimension F2: the reference puts 0 ppm of 1H at 600.129994100 MHz, "
+                           "the data set at 800.130012300" + Apart;
+  const std::string Pipe = "nmrpipe_hsqc_le.ft2: dimension X: the reference puts 0 ppm of 1H at 600.129994100 MHz, "
+                           "the data set at 800.130039371" + Apart;
+  const std::vector<std::string> Lines = Split(From600.Output, '\n');
+  ASSERT_EQ(Lines.size(), 4u) << From600.Output;
+  EXPECT_EQ(Lines[0], Split(kBrukerH1, '\n')[0]);
+  EXPECT_EQ(Lines[1], "bruker_hsqc_n15" + kErrorColumns + Hsqc);
+  EXPECT_EQ(Lines[2], "nmrpipe_hsqc_le.ft2" + kErrorColumns + Pipe);
+  EXPECT_TRUE(Lines[3].starts_with("bruker_c13\tBruker\tF1\t13C\t")) << Lines[3];
+  EXPECT_EQ(From600.Errors, "lorvanta-ref: " + Hsqc + "\nlorvanta-ref: " + Pipe + "\n");
+  EXPECT_EQ(From600.ExitStatus, kExitFailure);
+
+  const Outcome From800 = RunIn(kSamples, {"set", "bruker_hsqc_n15", "nmrpipe_hsqc_le.ft2", "bruker_n15"});
+  const std::vector<std::string> Lines800 = Split(From800.Output, '\n');
+  ASSERT_EQ(Lines800.size(), 5u) << From800.Output;
+  EXPECT_EQ(Split(Lines800[2], '\t')[5], "800.130012300");  // the reference's 1H 0 ppm
+  EXPECT_EQ(Split(Lines800[3], '\t')[3], "15N");
+  EXPECT_EQ(Lines800[4], "bruker_n15" + kErrorColumns +
+                             "bruker_n15: the reference puts 0 ppm of 15N at 81.1073150439 MHz, the data set at "
+                             "60.8106000000" + Apart);
+  EXPECT_EQ(From800.ExitStatus, kExitFailure);
+
+  const Outcome One = RunIn(kSamples, {"set", "bruker_hsqc_n15", "nmrpipe_hsqc_le.ft2"});
+  EXPECT_EQ(One.Errors, "");
+  EXPECT_EQ(One.ExitStatus, kExitSuccess);
+  EXPECT_EQ(Split(One.Output, '\n').size(), 4u);
+}
+
+// The bounds of one spectrometer: 50 ppm of the 1H 0 ppm; for a target without 1H,
+// 50 ppm plus its nucleus's spread between the scales, 15N: 50 + 380.47 = 430.47 ppm.
+// The reference puts 0 ppm of 1H at 400.13 MHz, of 15N (nitromethane) at
+// 400.13 * 0.10136767 = 40.5602457971 MHz.
+struct Bound {
+  const char* Name;
+  Files Target;
+  bool Refused;
+};
+
+void PrintTo(const Bound& C, std::ostream* Out) { *Out << C.Name; }
+
+class OneSpectrometer : public ::testing::TestWithParam<Bound> {};
+
+TEST_P(OneSpectrometer, HoldsWithinItsBound) {
+  const Folder Data;
+  WriteAll(Data, {Bruker("h", "1H", "400.13", "400.13", "400.13"), GetParam().Target});
+  const Outcome Got = RunIn(Data.Path(), {"set", "h", "t"});
+  EXPECT_EQ(Got.ExitStatus, GetParam().Refused ? kExitFailure : kExitSuccess) << Got.Output;
+  EXPECT_EQ(Got.Output.find("seem to come from different spectrometers") != std::string::npos, GetParam().Refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ref, OneSpectrometer,
+    ::testing::Values(Bound{"hydrogen_49_ppm", Bruker("t", "1H", "400.13", "400.13", "400.14960637"), false},
+                      Bound{"hydrogen_51_ppm", Bruker("t", "1H", "400.13", "400.13", "400.15040663"), true},
+                      Bound{"hydrogen_51_ppm_below", Bruker("t", "1H", "400.13", "400.13", "400.1095936"), true},
+                      Bound{"nitrogen_429_ppm", Bruker("t", "15N", "40.5428", "40.5428", "40.5428454517"), false},
+                      Bound{"nitrogen_432_ppm", Bruker("t", "15N", "40.5427", "40.5427", "40.542744051"), true}),
+    [](const ::testing::TestParamInfo<Bound>& Info) { return std::string(Info.param.Name); });
+
 // One data set that fails does not stop the others; a reference that fails stops set.
 TEST(DataSets, OthersGoOn) {
   const Outcome Shown = RunIn(kSamples, {"show", "bruker_h1", "none", "jcamp_c13.jdx"});
@@ -954,9 +1021,9 @@ TEST(DataSets, OthersGoOn) {
   EXPECT_EQ(Shown.Errors, "lorvanta-ref: none: cannot open: No such file or directory\n");
   EXPECT_EQ(Shown.ExitStatus, kExitFailure);
 
-  const Outcome Set = RunIn(kSamples, {"set", "bruker_h1", "none", "bruker_h1"});
-  EXPECT_EQ(Set.Output, kBrukerH1 + "none" + kErrorColumns + "none: cannot open: No such file or directory\n" +
-                        kBrukerH1);
+  // The reference's lines stand once, though its folder is among the PATHs too.
+  const Outcome Set = RunIn(kSamples, {"set", "bruker_h1", "none", "bruker_h1", "bruker_h1/", "./bruker_h1"});
+  EXPECT_EQ(Set.Output, kBrukerH1 + "none" + kErrorColumns + "none: cannot open: No such file or directory\n");
   EXPECT_EQ(Set.ExitStatus, kExitFailure);
 
   const Outcome NoReference = RunIn(kSamples, {"set", "none", "bruker_h1"});
@@ -1117,7 +1184,7 @@ INSTANTIATE_TEST_SUITE_P(
 // set writes nothing: the files are as they were, byte for byte.
 TEST(DataSets, SetWritesNoFile) {
   const Folder Data;
-  WriteAll(Data, {kH1, Bruker("c", "13C", "100.6", "100.6", "100.6")});
+  WriteAll(Data, {kH1, Bruker("c", "13C", "100.6127", "100.6", "100.6127")});
   const auto Snapshot = [&] {
     std::map<std::string, std::string> Contents;
     for (const auto& Entry : std::filesystem::recursive_directory_iterator(Data.Path())) {
