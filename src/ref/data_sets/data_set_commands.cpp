@@ -135,6 +135,9 @@ SetRequest ParseSet(const std::vector<std::string>& Arguments, const TFormatSett
   if (Next < Arguments.size() && IsNumber(FromUtf8(Arguments[Next]), Settings)) {
     if (Next + 3 > Arguments.size()) UsageFailure("set: needs the three numbers A B C after the reference path");
     Asked.Fields = {Arguments[Next], Arguments[Next + 1], Arguments[Next + 2]};
+    // A is the reference's carrier: a frequency of a spectrometer, as a file's would be.
+    if (const std::optional<long double> A = TryParseDecimalUtf8(Arguments[Next], Settings); !A || *A < kLowestFrequency)
+      UsageFailure("set: A " + Quoted(Arguments[Next]) + " is not a frequency of 1 Hz or more");
     Next += 3;
   }
   for (; Next < Arguments.size() && Arguments[Next].starts_with("--"); ++Next) {

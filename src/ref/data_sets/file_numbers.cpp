@@ -44,8 +44,8 @@ FileNumber NumberOf(std::string Text, std::string Where, bool IsFrequency) {
   Number.Value = static_cast<double>(Read);
   if (std::isinf(Number.Value))
     FailDataSet(Number.Where + ": " + Quoted(Number.Text) + " is beyond the range of a double");
-  if (IsFrequency && !(Number.Value > 0))
-    FailDataSet(Number.Where + ": " + Quoted(Number.Text) + " is not a frequency above 0 MHz");
+  if (IsFrequency && !(Number.Value >= kLowestFrequency))
+    FailDataSet(Number.Where + ": " + Quoted(Number.Text) + " is not a frequency of 1 Hz or more");
   return Number;
 }
 

@@ -16,6 +16,11 @@ namespace lorvanta::ref {
 
 [[noreturn]] void FailDataSet(const std::string& Message);
 
+// The lowest frequency a spectrometer can have, MHz: 1 Hz. Even Earth-field NMR works
+// at kHz; a "frequency" below is a number of another kind, such as the subnormal
+// 4.9e-324, which lies above 0.
+inline constexpr double kLowestFrequency = 1e-6;
+
 // A key as the files compare it, and as messages name it.
 struct Key {
   std::string_view Compared;  // "$SF"
@@ -32,7 +37,7 @@ const Parameter& RequiredParameter(const ParameterFile& File, const Key& Name);
 
 // Text read as the window reads a field, with "." as the separator; raises
 // "WHERE: 'x' is not a number", "... is beyond the range of a double" and, for a
-// frequency, "... is not a frequency above 0 MHz".
+// frequency, "... is not a frequency of 1 Hz or more" (kLowestFrequency).
 FileNumber NumberOf(std::string Text, std::string Where, bool IsFrequency);
 FileNumber RequiredNumber(const ParameterFile& File, const Key& Name, bool IsFrequency);
 std::optional<FileNumber> OptionalNumber(const ParameterFile& File, const Key& Name, bool IsFrequency);

@@ -830,9 +830,13 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"beyond_double", Bruker("b", "1H", "1e999", "400.13", "400.13"), {"show", "b"}, "", "b",
                 "b/acqus: line 3: ##$BF1: '1e999' is beyond the range of a double"},
         Failure{"zero_frequency", Bruker("b", "1H", "400.13", "400.13", "0"), {"show", "b"}, "", "b",
-                "b/pdata/1/procs: line 2: ##$SF: '0' is not a frequency above 0 MHz"},
+                "b/pdata/1/procs: line 2: ##$SF: '0' is not a frequency of 1 Hz or more"},
         Failure{"negative_frequency", Varian("v", "H1", {"-400", "8000", "0", "0", "400"}), {"show", "v"}, "", "v",
-                "v/procpar: line 5: sfrq: '-400' is not a frequency above 0 MHz"},
+                "v/procpar: line 5: sfrq: '-400' is not a frequency of 1 Hz or more"},
+        Failure{"subnormal_frequency", Bruker("b", "1H", "400.13", "4.9e-324", "400.13"), {"show", "b"}, "", "b",
+                "b/acqus: line 5: ##$SFO1: '4.9e-324' is not a frequency of 1 Hz or more"},
+        Failure{"below_one_hertz", Bruker("b", "1H", "400.13", "400.13", "0.0000009"), {"show", "b"}, "", "b",
+                "b/pdata/1/procs: line 2: ##$SF: '0.0000009' is not a frequency of 1 Hz or more"},
         Failure{"not_a_nucleus", Bruker("b", "off", "400.13", "400.13", "400.13"), {"show", "b"}, "", "b",
                 "b/acqus: line 4: ##$NUC1: 'off' is not a nucleus"},
         Failure{"varian_not_a_nucleus", Varian("v", "H", {"400", "8000", "0", "0", "400"}), {"show", "v"}, "", "v",
@@ -862,7 +866,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "d: is a folder without acqus, procs or procpar"},
         Failure{"no_file", {}, {"show", "none.jdx"}, "", "none.jdx", "none.jdx: cannot open: No such file or directory"},
         Failure{"not_regular", {}, {"show", "/dev/null"}, "", "/dev/null", "/dev/null: is not a regular file"},
-        Failure{"shift_overflows", Bruker("b", "1H", "400", "1e300", "1e-300"), {"show", "b"}, "", "b",
+        Failure{"shift_overflows", Bruker("b", "1H", "400", "1e300", "0.000001"), {"show", "b"}, "", "b",
                 "b: overflow: the shift is beyond the range of a double"},
         Failure{"new_shift_overflows", Plus(kH1, Varian("v", "C13", {"1e305", "8000", "0", "0", "100"})),
                 {"set", "h", "v"}, kH1Line, "v", "v: overflow: the shift is beyond the range of a double"},
@@ -888,10 +892,10 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"bruker_2d_missing_proc2s", Bruker2d(Acqus("13C", "100.6", "100.6", "##$TD= 128\n"), ""),
                 {"show", "h2d"}, "", "h2d", "h2d/pdata/1/proc2s: cannot open: No such file or directory"},
         Failure{"bruker_2d_not_a_frequency", Bruker2d(Acqus("13C", "100.6", "100.6", "##$TD= 128\n"), Procs("-1")),
-                {"show", "h2d"}, "", "h2d", "h2d/pdata/1/proc2s: line 2: ##$SF: '-1' is not a frequency above 0 MHz"},
+                {"show", "h2d"}, "", "h2d", "h2d/pdata/1/proc2s: line 2: ##$SF: '-1' is not a frequency of 1 Hz or more"},
         Failure{"bruker_parmode", Bruker2d(Acqus("13C", "100.6", "100.6", "##$TD= 128\n"), Procs("100.6"), "3"),
                 {"show", "h2d"}, "", "h2d", "h2d/acqus: line 6: ##$PARMODE: '3' is not 0, 1 or 2 (1D, 2D, 3D)"},
-        Failure{"bruker_2d_shift_overflows", Bruker2d(Acqus("13C", "1e-300", "1e300", "##$TD= 128\n"), Procs("1e-300")),
+        Failure{"bruker_2d_shift_overflows", Bruker2d(Acqus("13C", "0.000001", "1e300", "##$TD= 128\n"), Procs("0.000001")),
                 {"show", "h2d"}, "", "h2d", "h2d: dimension F1: overflow: the shift is beyond the range of a double"},
         Failure{"varian_2d_missing_key", Varian2d(Real("reffrq1", "100.6") + Real("sw1", "2000") + Real("rfp1", "0") +
                                                   String("refsource1", "dfrq")),
@@ -911,7 +915,7 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"nmrpipe_dimension_beyond", PipeFile(Hsqc().Set(25, 3)), {"show", "x.ft2"}, "", "x.ft2",
                 "x.ft2: FDDIMORDER2: F3 is no dimension of its own in a spectrum of 2"},
         Failure{"nmrpipe_obs", PipeFile(Hsqc().Set(218, 0)), {"show", "x.ft2"}, "", "x.ft2",
-                "x.ft2: dimension Y: FDF1OBS: '0' is not a frequency above 0 MHz"},
+                "x.ft2: dimension Y: FDF1OBS: '0' is not a frequency of 1 Hz or more"},
         Failure{"nmrpipe_car", PipeFile(Hsqc().Set(66, 2e6f)), {"show", "x.ft2"}, "", "x.ft2",
                 "x.ft2: dimension X: FDF2CAR: '2000000' puts 0 ppm at -800.1338 MHz, not above 0"},
         Failure{"nmrpipe_nan", PipeFile(Hsqc().Set(100, std::numeric_limits<float>::quiet_NaN())),
@@ -934,6 +938,19 @@ TEST(DataSets, RefusesFilesOverSixteenMegabytes) {
   const Outcome Got = RunIn(Data.Path(), {"show", "big.jdx", "limit.jdx"});
   EXPECT_EQ(Got.Output, "big.jdx" + kErrorColumns + "big.jdx: is larger than 16 MB\n" + "limit.jdx" + kErrorColumns +
                             "limit.jdx: ##.OBSERVE NUCLEUS is missing\n");
+  EXPECT_EQ(Got.ExitStatus, kExitFailure);
+}
+
+// A loop of symbolic links is named as such, the path itself or a file of a folder.
+TEST(DataSets, LoopOfSymbolicLinksSaysSo) {
+  const Folder Data;
+  Data.Write("d/readme", "x");
+  for (const auto& [Link, Target] : {std::pair<std::string, std::string>{"a", "b"}, {"b", "a"}, {"d/acqus", "loop"},
+                                     {"d/loop", "acqus"}})
+    ASSERT_EQ(symlink(Target.c_str(), (Data.Path() + "/" + Link).c_str()), 0) << Link;
+  const Outcome Got = RunIn(Data.Path(), {"show", "a", "d"});
+  EXPECT_EQ(Got.Output, "a" + kErrorColumns + "a: is a loop of symbolic links\n" + "d" + kErrorColumns +
+                            "d/acqus: is a loop of symbolic links\n");
   EXPECT_EQ(Got.ExitStatus, kExitFailure);
 }
 
@@ -1059,6 +1076,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"set_option_first", {"set", "--water-at", "bruker_h1"}, "set: needs a REFERENCE-PATH first"},
         UsageCase{"set_two_numbers", {"set", "bruker_h1", "600.13", "0"},
                   "set: needs the three numbers A B C after the reference path"},
+        UsageCase{"set_carrier_subnormal", {"set", "bruker_h1", "5e-324", "0", "0", "bruker_c13"},
+                  "set: A '5e-324' is not a frequency of 1 Hz or more"},
+        UsageCase{"set_carrier_negative", {"set", "bruker_h1", "-600.13", "0", "0", "bruker_c13"},
+                  "set: A '-600.13' is not a frequency of 1 Hz or more"},
         UsageCase{"set_two_references", {"set", "bruker_h1", "600.13", "0", "0", "--water-at", "25C"},
                   "set: A B C and --water-at name two references; give one"},
         UsageCase{"set_water_tms", {"set", "bruker_h1", "--water-at", "--scale", "tms"},
