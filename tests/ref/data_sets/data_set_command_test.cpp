@@ -22,14 +22,17 @@
 #include <utility>
 #include <vector>
 
+#include "exact_decimal.h"
 #include "ref/command_line.h"
 #include "run_program.h"
 
 namespace lorvanta::ref {
 namespace {
 
+using lorvanta::testing::ExactDecimal;
 using lorvanta::testing::Outcome;
 using lorvanta::testing::RunProgram;
+using lorvanta::testing::TenTo;
 
 const std::string kProgram = LORVANTA_REF_PROGRAM;
 const std::string kSamples = LORVANTA_DATA_SET_SAMPLES;
@@ -106,29 +109,6 @@ void WriteAll(const Folder& Into, const std::vector<Files>& Sets) {
   }
 }
 
-mpq_class TenTo(long P) {
-  mpz_class Power;
-  mpz_ui_pow_ui(Power.get_mpz_t(), 10, static_cast<unsigned long>(P < 0 ? -P : P));
-  return P < 0 ? mpq_class(1, Power) : mpq_class(Power);
-}
-
-// A decimal text ([-]digits[.digits][e[-]digits], "." or ",") as an exact rational.
-mpq_class Decimal(std::string Text) {
-  long Exponent = 0;
-  if (const std::size_t E = Text.find_first_of("eE"); E != std::string::npos) {
-    Exponent = std::stol(Text.substr(E + 1));
-    Text.erase(E);
-  }
-  const bool Negative = Text.starts_with("-");
-  if (Negative) Text.erase(0, 1);
-  if (const std::size_t Point = Text.find_first_of(".,"); Point != std::string::npos) {
-    Exponent -= static_cast<long>(Text.size() - Point - 1);
-    Text.erase(Point, 1);
-  }
-  mpq_class Value = mpq_class(mpz_class(Text, 10)) * TenTo(Exponent);
-  Value.canonicalize();
-  return Negative ? mpq_class(-Value) : Value;
-}
 
 std::vector<std::string> Split(const std::string& Text, char Separator) {
   std::vector<std::string> Parts;
@@ -139,7 +119,7 @@ std::vector<std::string> Split(const std::string& Text, char Separator) {
 
 // The printed text lies within Bound of the exact value.
 void ExpectWithin(const std::string& Printed, const mpq_class& Exact, const mpq_class& Bound) {
-  const mpq_class Error = abs(Decimal(Printed) - Exact);
+  const mpq_class Error = abs(ExactDecimal(Printed) - Exact);
   EXPECT_LE(Error, Bound) << Printed << " against " << Exact.get_d() << ": off by " << Error.get_d();
 }
 
@@ -174,7 +154,7 @@ mpq_class Xi(const std::string& Scale, const std::string& Nucleus) {
   static const std::map<std::string, std::string> kPercent{
       {"tms 1H", "100"},         {"dss 1H", "100"},          {"tms 13C", "25.145020"},
       {"tms 15N", "10.136767"}, {"dss 13C", "25.1449530"}, {"dss 15N", "10.1329118"}};
-  return Decimal(kPercent.at(Scale + " " + Nucleus));
+  return ExactDecimal(kPercent.at(Scale + " " + Nucleus));
 }
 
 // show on the samples, one line per dimension: carrier and 0 ppm as their files write
@@ -327,7 +307,7 @@ class SetBruker : public ::testing::TestWithParam<BrukerSet> {};
 
 TEST_P(SetBruker, GivesTheExactSr) {
   const BrukerSet& Case = GetParam();
-  ASSERT_EQ(Decimal(Case.SfH), Decimal(Case.Bf1H) + Decimal(Case.SrH) * TenTo(-6));
+  ASSERT_EQ(ExactDecimal(Case.SfH), ExactDecimal(Case.Bf1H) + ExactDecimal(Case.SrH) * TenTo(-6));
   const Folder Data;
   WriteAll(Data, {Bruker("h1", "1H", Case.Bf1H, Case.Bf1H, Case.SfH), Bruker("c13", "13C", Case.Bf1C, Case.Bf1C, Case.Bf1C),
                   Bruker("n15", "15N", Case.Bf1N, Case.Bf1N, Case.Bf1N)});
@@ -337,7 +317,7 @@ TEST_P(SetBruker, GivesTheExactSr) {
   const std::vector<std::string> Lines = Split(Got.Output, '\n');
   ASSERT_EQ(Lines.size(), 3u) << Got.Output;
 
-  const mpq_class Bf1H = Decimal(Case.Bf1H), SrH = Decimal(Case.SrH);
+  const mpq_class Bf1H = ExactDecimal(Case.Bf1H), SrH = ExactDecimal(Case.SrH);
   const std::vector<std::string> H = Split(Lines[0], '\t');
   ASSERT_EQ(H.size(), 8u);
   EXPECT_EQ(H[0] + H[1] + H[2] + H[3], "h1BrukerF11H");
@@ -352,8 +332,8 @@ TEST_P(SetBruker, GivesTheExactSr) {
     EXPECT_EQ(X[3], Nucleus);
     const mpq_class Zero = (Bf1H + SrH * TenTo(-6)) * Xi(Case.Scale, Nucleus) / Xi(Case.Scale, "1H");
     ExpectFrequency(X[5], Zero);
-    ExpectCarrierShift(X[6], Decimal(Bf1Text), Zero);
-    ExpectHz(ValueOf(X[7], "SR"), (Zero - Decimal(Bf1Text)) * TenTo(6));
+    ExpectCarrierShift(X[6], ExactDecimal(Bf1Text), Zero);
+    ExpectHz(ValueOf(X[7], "SR"), (Zero - ExactDecimal(Bf1Text)) * TenTo(6));
   }
 }
 
@@ -388,7 +368,7 @@ TEST_P(SetVarian, GivesTheExactRfl) {
   EXPECT_EQ(Got.ExitStatus, kExitSuccess);
   const std::vector<std::string> Lines = Split(Got.Output, '\n');
   ASSERT_EQ(Lines.size(), 3u) << Got.Output;
-  const mpq_class ReferenceZero = Decimal(Case.H.Reffrq);
+  const mpq_class ReferenceZero = ExactDecimal(Case.H.Reffrq);
   const std::pair<const char*, const VarianNumbers*> Sets[] = {{"1H", &Case.H}, {"13C", &Case.C}, {"15N", &Case.N}};
   for (std::size_t I = 0; I < 3; ++I) {
     const auto& [Nucleus, Numbers] = Sets[I];
@@ -397,10 +377,10 @@ TEST_P(SetVarian, GivesTheExactRfl) {
     EXPECT_EQ(X[1] + X[2] + X[3], std::string("Variandirect") + Nucleus);
     const mpq_class Zero = ReferenceZero * Xi(Case.Scale, Nucleus) / Xi(Case.Scale, "1H");
     ExpectFrequency(X[5], Zero);
-    ExpectCarrierShift(X[6], Decimal(Numbers->Sfrq), Zero);
-    ExpectHz(ValueOf(X[7], "rfl"), Decimal(Numbers->Sw) / 2 + Decimal(Numbers->Rfp) -
-                                       (Decimal(Numbers->Sfrq) - Zero) * TenTo(6));
-    ExpectHz(ValueOf(X[7], "rfp"), Decimal(Numbers->Rfp));
+    ExpectCarrierShift(X[6], ExactDecimal(Numbers->Sfrq), Zero);
+    ExpectHz(ValueOf(X[7], "rfl"), ExactDecimal(Numbers->Sw) / 2 + ExactDecimal(Numbers->Rfp) -
+                                       (ExactDecimal(Numbers->Sfrq) - Zero) * TenTo(6));
+    ExpectHz(ValueOf(X[7], "rfp"), ExactDecimal(Numbers->Rfp));
   }
 }
 
@@ -455,8 +435,8 @@ void PrintTo(const EveryDimension& C, std::ostream* Out) { *Out << C.Name; }
 // "600.13" or "600.13 - 4.773e-6 * 600.13" as the exact value the reader computes.
 mpq_class ReferenceValue(const std::string& Text) {
   const std::vector<std::string> Parts = Split(Text, ' ');
-  if (Parts.size() == 1) return Decimal(Text);
-  return Decimal(Parts[0]) * (1 - Decimal(Parts[1]) * TenTo(-6));  // OBS CAR
+  if (Parts.size() == 1) return ExactDecimal(Text);
+  return ExactDecimal(Parts[0]) * (1 - ExactDecimal(Parts[1]) * TenTo(-6));  // OBS CAR
 }
 
 void ExpectDimension(const DimensionLine& Want, const std::string& Line, const std::string& Scale,
@@ -465,24 +445,24 @@ void ExpectDimension(const DimensionLine& Want, const std::string& Line, const s
   ASSERT_EQ(Got.size(), 8u) << Line;
   EXPECT_EQ(Got[0] + " " + Got[1] + " " + Got[2] + " " + Got[3],
             Want.Path + " " + Want.Format + " " + Want.Dimension + " " + Want.Nucleus);
-  const mpq_class Carrier = Decimal(Want.Carrier);
+  const mpq_class Carrier = ExactDecimal(Want.Carrier);
   ExpectFrequency(Got[4], Carrier);
   const mpq_class Zero = ReferenceZero * Xi(Scale, Want.Nucleus) / Xi(Scale, "1H");
   ExpectFrequency(Got[5], Zero);
   ExpectCarrierShift(Got[6], Carrier, Zero);
   const std::string& Referencing = Got[7];
   if (const Sr* Bruker = std::get_if<Sr>(&Want.Model)) {
-    ExpectHz(ValueOf(Referencing, "SR"), (Zero - Decimal(Bruker->Bf1)) * TenTo(6));
+    ExpectHz(ValueOf(Referencing, "SR"), (Zero - ExactDecimal(Bruker->Bf1)) * TenTo(6));
   } else if (const Rfl* Varian = std::get_if<Rfl>(&Want.Model)) {
     ExpectHz(ValueOf(Referencing, "rfl" + Varian->Suffix),
-             Decimal(Varian->Sw) / 2 + Decimal(Varian->Rfp) - (Carrier - Zero) * TenTo(6));
-    ExpectHz(ValueOf(Referencing, "rfp" + Varian->Suffix), Decimal(Varian->Rfp));
+             ExactDecimal(Varian->Sw) / 2 + ExactDecimal(Varian->Rfp) - (Carrier - Zero) * TenTo(6));
+    ExpectHz(ValueOf(Referencing, "rfp" + Varian->Suffix), ExactDecimal(Varian->Rfp));
   } else {
     const CarOrig& Pipe = std::get<CarOrig>(Want.Model);
     const std::string Car = ValueOf(Referencing, "CAR");
     ExpectWithin(Car, (Carrier - Zero) / Carrier * TenTo(6), mpq_class(1, 2000000) + TenTo(-9));
     ExpectHz(ValueOf(Referencing, "ORIG"),
-             Decimal(Pipe.Orig) + (Carrier - Zero) * TenTo(6) - Decimal(Pipe.Car) * Carrier);
+             ExactDecimal(Pipe.Orig) + (Carrier - Zero) * TenTo(6) - ExactDecimal(Pipe.Car) * Carrier);
     EXPECT_TRUE(Referencing.ends_with(std::string(" -") + Pipe.Option + "CAR " + Car)) << Referencing;
   }
 }
@@ -607,7 +587,7 @@ class PipeHeader {
 // The shortest decimal that reads back to a float32, as the reader takes a header's value.
 mpq_class Shortest(float Value) {
   char Text[64];
-  return Decimal(std::string(Text, std::to_chars(Text, Text + sizeof Text, Value, std::chars_format::fixed).ptr));
+  return ExactDecimal(std::string(Text, std::to_chars(Text, Text + sizeof Text, Value, std::chars_format::fixed).ptr));
 }
 
 // The CAR and ORIG that set prints place 0 ppm on the new frequency to 0.001 Hz, both
@@ -635,10 +615,10 @@ TEST(DataSets, NmrPipeRoundTrip) {
     for (const auto& [At, Line] : Dimensions) {
       const std::vector<std::string> Fields = Split(Line, '\t');
       const std::string Nucleus = Fields[3];
-      const mpq_class Obs = Decimal(Fields[4]);
-      const mpq_class Zero = Decimal("800.1300123") * Xi("dss", Nucleus) / Xi("dss", "1H");
+      const mpq_class Obs = ExactDecimal(Fields[4]);
+      const mpq_class Zero = ExactDecimal("800.1300123") * Xi("dss", Nucleus) / Xi("dss", "1H");
       const std::string Car = ValueOf(Fields[7], "CAR"), Orig = ValueOf(Fields[7], "ORIG");
-      const mpq_class ByCar = Obs * (1 - Decimal(Car) * TenTo(-6));
+      const mpq_class ByCar = Obs * (1 - ExactDecimal(Car) * TenTo(-6));
       const mpq_class N = Shortest(Header.Get(At.Size));
       const auto Axis = [&](const mpq_class& Last) -> mpq_class {
         return Obs - (Last + Shortest(Header.Get(At.Sw)) * (N - Shortest(Header.Get(At.Center))) / N) * TenTo(-6);
@@ -646,8 +626,8 @@ TEST(DataSets, NmrPipeRoundTrip) {
       const mpq_class Disagreed =
           abs(Axis(Shortest(Header.Get(At.Orig))) - Obs * (1 - Shortest(Header.Get(At.Car)) * TenTo(-6)));
       EXPECT_LE(abs(ByCar - Zero), Hz) << Nucleus << " by CAR off by " << mpq_class(abs(ByCar - Zero) * TenTo(6)).get_d();
-      EXPECT_LE(abs(Axis(Decimal(Orig)) - Zero), Hz + Disagreed)
-          << Nucleus << " by ORIG off by " << mpq_class(abs(Axis(Decimal(Orig)) - Zero) * TenTo(6)).get_d();
+      EXPECT_LE(abs(Axis(ExactDecimal(Orig)) - Zero), Hz + Disagreed)
+          << Nucleus << " by ORIG off by " << mpq_class(abs(Axis(ExactDecimal(Orig)) - Zero) * TenTo(6)).get_d();
       Header.Set(At.Car, std::stof(Car)).Set(At.Orig, std::stof(Orig));
       Written.push_back(Obs * (1 - Shortest(Header.Get(At.Car)) * TenTo(-6)));
     }
@@ -658,7 +638,7 @@ TEST(DataSets, NmrPipeRoundTrip) {
     ASSERT_EQ(Again.size(), 2u) << Shown.Output << Shown.Errors;
     for (std::size_t I = 0; I < 2; ++I) {
       ExpectFrequency(Split(Again[I], '\t')[5], Written[I]);
-      EXPECT_LE(abs(Written[I] - Decimal(Split(Lines[I + 2], '\t')[5])), 2 * Hz);
+      EXPECT_LE(abs(Written[I] - ExactDecimal(Split(Lines[I + 2], '\t')[5])), 2 * Hz);
     }
   }
 }
@@ -694,11 +674,11 @@ TEST_P(WaterReference, ReferencesTheCarrierToWater) {
   ASSERT_EQ(Lines.size(), 3u) << Got.Output;
   EXPECT_EQ(Lines[0], "water at " + Case.Kelvin + " K: 7.83 - T/96.9 = " + Case.Shift + " ppm on the DSS scale " +
                           kWaterSource);
-  const mpq_class Formula = Decimal("7.83") - Decimal(Case.Kelvin) / Decimal("96.9");
+  const mpq_class Formula = ExactDecimal("7.83") - ExactDecimal(Case.Kelvin) / ExactDecimal("96.9");
   ExpectWithin(Case.Shift, Formula, mpq_class(1, 20000));
-  const mpq_class Zero = Decimal("600.13282081") * TenTo(6) / (TenTo(6) + Decimal(Case.Shift));
+  const mpq_class Zero = ExactDecimal("600.13282081") * TenTo(6) / (TenTo(6) + ExactDecimal(Case.Shift));
   ExpectFrequency(Split(Lines[1], '\t')[5], Zero);
-  ExpectHz(ValueOf(Split(Lines[1], '\t')[7], "SR"), (Zero - Decimal("600.13")) * TenTo(6));
+  ExpectHz(ValueOf(Split(Lines[1], '\t')[7], "SR"), (Zero - ExactDecimal("600.13")) * TenTo(6));
   // The other nucleus on the DSS scale, which water implies.
   ExpectFrequency(Split(Lines[2], '\t')[5], Zero * Xi("dss", "13C") / 100);
 }
@@ -732,7 +712,7 @@ TEST(DataSets, WaterFormulaNamed) {
     const std::vector<std::string> Lines = Split(Got.Output, '\n');
     ASSERT_EQ(Lines.size(), 2u) << Got.Output;
     EXPECT_EQ(Lines[0], Line + Source);
-    ExpectFrequency(Split(Lines[1], '\t')[5], Decimal("600.13282081") * TenTo(6) / (TenTo(6) + Decimal(Shift)));
+    ExpectFrequency(Split(Lines[1], '\t')[5], ExactDecimal("600.13282081") * TenTo(6) / (TenTo(6) + ExactDecimal(Shift)));
   }
 }
 
