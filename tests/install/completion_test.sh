@@ -40,8 +40,8 @@ lorvanta-ref xi |101Ru 103Rh 105Pd 107Ag 109Ag 10B 111Cd 113Cd 113In 115In 115Sn
 lorvanta-ref xi 1|101Ru 103Rh 105Pd 107Ag 109Ag 10B 111Cd 113Cd 113In 115In 115Sn 117Sn 119Sn 11B 121Sb 123Sb 123Te 125Te 127I 129Xe 131Xe 133Cs 135Ba 137Ba 138La 139La 13C 14N 15N 171Yb 17O 181Ta 183W 185Re 187Os 187Re 189Os 195Pt 199Hg 19F 1H
 lorvanta-ref xi --scale dss |13C 15N 19F 1H 31P
 lorvanta-ref xi --scale dss 13C |
-lorvanta-ref show --|--header --help
-lorvanta-ref set --|--help --scale --water-at --water-formula
+lorvanta-ref show --|--header --help --nucleus
+lorvanta-ref set --|--header --help --nucleus --scale --water-at --water-formula --write
 lorvanta-ref set bruker_h1 --water-at --water-formula |gottlieb list wishart
 lorvanta-ref show bruker_c|bruker_c13
 lorvanta-ref set bruker_h1 --scale dss varian_c|varian_c13.fid

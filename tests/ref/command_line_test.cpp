@@ -16,13 +16,12 @@
 #include <vector>
 
 #include "lorvanta_version.h"
-#include "ref/exact_decimal.h"
+#include "ref/data_sets/exact_decimal.h"
 #include "run_program.h"
 
 namespace lorvanta::ref {
 namespace {
 
-using lorvanta::testing::ExactDecimal;
 using lorvanta::testing::Invocation;
 using lorvanta::testing::Outcome;
 using lorvanta::testing::RunProgram;
@@ -196,9 +195,9 @@ TEST(Ref, NewNucleiAgainstExactProducts) {
     const char* C;
     mpq_class Zero;  // e = A * 10^6 / (10^6 + C), exactly
   };
-  const Reference References[] = {{"400.13", "0", ExactDecimal("400.13")},
-                                  {"600.1330012", "4.7396", ExactDecimal("600.1330012") * 1000000 /
-                                                                    (1000000 + ExactDecimal("4.7396"))}};
+  const Reference References[] = {{"400.13", "0", Decimal("400.13")},
+                                  {"600.1330012", "4.7396", Decimal("600.1330012") * 1000000 /
+                                                                    (1000000 + Decimal("4.7396"))}};
   const std::pair<const char*, const char*> Nuclei[] = {{"11B", "32.083974"},  {"27Al", "26.056859"},
                                                          {"77Se", "19.071513"}, {"119Sn", "37.290632"},
                                                          {"195Pt", "21.496784"}, {"207Pb", "20.920599"}};
@@ -206,10 +205,10 @@ TEST(Ref, NewNucleiAgainstExactProducts) {
     for (const auto& [Nucleus, Percent] : Nuclei) {
       const Outcome Got = RunRef({.Arguments = {"xi", Nucleus, R.A, "0", R.C}, .Environment = kDotLocale});
       const std::string Printed = Got.Output.substr(Got.Output.rfind('\t') + 1);
-      EXPECT_EQ(Printed, TwelveDigits(R.Zero * ExactDecimal(Percent) / 100) + "\n") << Nucleus << " from " << R.A;
+      EXPECT_EQ(Printed, TwelveDigits(R.Zero * Decimal(Percent) / 100) + "\n") << Nucleus << " from " << R.A;
     }
   }
-  EXPECT_EQ(TwelveDigits(ExactDecimal("400.13") * ExactDecimal("21.496784") / 100), "86.0150818192");
+  EXPECT_EQ(TwelveDigits(Decimal("400.13") * Decimal("21.496784") / 100), "86.0150818192");
 }
 
 // Every message of a failed calculation, in the order of the window's steps.

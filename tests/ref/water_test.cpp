@@ -13,14 +13,13 @@
 #include "calc/calc_test_support.h"
 #include "calc/exact_extended.h"
 #include "platform/core/utf8.h"
-#include "ref/exact_decimal.h"
+#include "ref/data_sets/exact_decimal.h"
 #include "ref/usage_error.h"
 
 namespace lorvanta::ref {
 namespace {
 
 using lorvanta::testing::ExactValue;
-using lorvanta::testing::ExactDecimal;
 using lorvanta::testing::HexText;
 using lorvanta::testing::RoundToExtended;
 
@@ -29,7 +28,7 @@ const TFormatSettings kDot;
 // One extended operation: the exact result rounded to 64 bits; a published constant
 // read as its nearest extended value.
 mpq_class Extended(const mpq_class& Exact) { return ExactValue(RoundToExtended(Exact)); }
-mpq_class Constant(const char* Text) { return Extended(ExactDecimal(Text)); }
+mpq_class Constant(const char* Text) { return Extended(Decimal(Text)); }
 double ToDouble(const mpq_class& Exact) { return static_cast<double>(RoundToExtended(Exact)); }
 
 // The formulas' steps as written in water.h, each rounded.
@@ -95,7 +94,7 @@ TEST(Water, TemperatureInBothUnits) {
   EXPECT_EQ(Celsius.Celsius, 25.0);
   EXPECT_EQ(HexText(Celsius.Kelvin), HexText(ToDouble(25 + ZeroCelsius)));
   const WaterTemperature Kelvin = *ReadTemperature("298.15", TemperatureUnit::Kelvin, kDot);
-  EXPECT_EQ(HexText(Kelvin.Kelvin), HexText(ToDouble(ExactDecimal("298.15"))));
+  EXPECT_EQ(HexText(Kelvin.Kelvin), HexText(ToDouble(Decimal("298.15"))));
   EXPECT_EQ(HexText(Kelvin.Celsius), HexText(ToDouble(Constant("298.15") - ZeroCelsius)));
   TFormatSettings Comma;
   Comma.DecimalSeparator = u',';

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/core/exception.h"
-#include "ref/exact_decimal.h"
+#include "ref/data_sets/exact_decimal.h"
 
 namespace lorvanta::ref {
 extern const std::string_view kXiRatiosTsv;
@@ -155,7 +155,7 @@ TEST_P(RatioSpreadOf, IsTheQuotientOfThePublishedRatios) {
     EXPECT_EQ(Got, 0.0L);
     return;
   }
-  const mpq_class Tms = lorvanta::testing::ExactDecimal(Row.Tms), Dss = lorvanta::testing::ExactDecimal(Row.Dss);
+  const mpq_class Tms = Decimal(Row.Tms), Dss = Decimal(Row.Dss);
   const mpq_class Exact = Tms > Dss ? mpq_class((Tms - Dss) / Dss) : mpq_class((Dss - Tms) / Tms);
   // A few units in the last place of the extended quotient of a difference.
   EXPECT_LT(abs(mpq_class(static_cast<double>(Got)) - Exact), Exact * mpq_class(1, 1000000000000));

@@ -1,6 +1,9 @@
 #include "ref/data_sets/bruker.h"
 
+#include <filesystem>
+
 #include "platform/core/fp_environment.h"
+#include "ref/data_sets/parameter_edit.h"
 #include "ref/referencing.h"
 #include "ref/data_sets/file_numbers.h"
 
@@ -16,15 +19,62 @@ constexpr Key kFnMode{"$FNMODE", "##$FnMODE"};
 constexpr Key kParMode{"$PARMODE", "##$PARMODE"};
 constexpr Key kTe{"$TE", "##$TE"};
 constexpr Key kSf{"$SF", "##$SF"};
+constexpr Key kOffset{"$OFFSET", "##$OFFSET"};
 
 // The lists a relaxation, diffusion or other series steps through, one value a row.
 constexpr const char* kSeriesLists[] = {"vdlist", "vclist", "vplist", "difflist"};
+
+// The processing files that keep the 0 ppm of each dimension, as TopSpin's status
+// (procs, proc2s, proc3s) and current parameters (proc, proc2, proc3, which edp
+// shows and the next processing takes).
+bool IsProcessingStatus(const std::string& Name) {
+  const std::string File = std::filesystem::path(Name).filename().string();
+  return File == "procs" || File == "proc2s" || File == "proc3s";
+}
+
+// A processing file with its 0 ppm at NewSf MHz: SF = NewSf, and OFFSET, the ppm of
+// the first point, such that the first point keeps its frequency, as TopSpin's own
+// calibration does: SF * (1 + OFFSET * 10^-6) stays, so
+//   OFFSET' = ((SF - SF') * 10^6 + SF * OFFSET) / SF',
+// in extended precision. The spectrum stays where it is; its ppm axis moves.
+void SetZero(FileRewrite& File, double NewSf) {
+  const double OldSf = JcampNumber(File, kSf.Compared);
+  const double OldOffset = JcampNumber(File, kOffset.Compared);
+  double NewOffset = 0;
+  {
+    const ScopedCalculationFpEnvironment Environment;
+    const long double Moved = (static_cast<long double>(OldSf) - NewSf) * 1000000.0L;
+    NewOffset = StoredDouble((Moved + static_cast<long double>(OldSf) * OldOffset) / NewSf, File.Path, "OFFSET");
+  }
+  SetJcampNumber(File, kSf.Compared, NewSf);
+  SetJcampNumber(File, kOffset.Compared, NewOffset);
+}
 
 class BrukerFormat final : public DataSetFormat {
  public:
   std::string Referencing(const DataSet& Set, std::size_t Index, std::optional<double> NewZero) const override {
     const Dimension& Of = Set.Dimensions[Index];
     return BrukerSr(Of, NewZero.value_or(Of.Zero.Value), DimensionWhere(Set, Index));
+  }
+
+  // Set.Files holds the procNs of each dimension after its acquNs, in the order of the
+  // dimensions (a series dimension's acquNs alone); each procNs and its procN, where
+  // there is one, get the dimension's 0 ppm. The acquisition files are never changed.
+  std::vector<FileRewrite> Rewrites(const DataSet& Set, const std::vector<double>& Zeros) const override {
+    std::vector<FileRewrite> Files;
+    std::size_t Index = 0;
+    for (const std::string& Status : Set.Files) {
+      if (!IsProcessingStatus(Status)) continue;
+      const std::string Current = Status.substr(0, Status.size() - 1);
+      std::error_code Error;
+      const bool HasCurrent = std::filesystem::exists(Current, Error);
+      for (const std::string& Name : HasCurrent ? std::vector{Status, Current} : std::vector{Status}) {
+        Files.push_back(ReadForRewrite(Set.Path, Name));
+        SetZero(Files.back(), Zeros.at(Index));
+      }
+      ++Index;
+    }
+    return Files;
   }
 };
 

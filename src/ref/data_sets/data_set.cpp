@@ -57,6 +57,11 @@ const FileNumber* Dimension::StoredValue(std::string_view Name) const {
   return Found == Stored.end() ? nullptr : &Found->second;
 }
 
+std::vector<FileRewrite> DataSetFormat::Rewrites(const DataSet& Set, const std::vector<double>&) const {
+  FailDataSet(Set.Path + ": " + Set.FormatName +
+              " data sets are never written: --write changes the files of Bruker, Varian and NMRPipe data sets");
+}
+
 DataSet ReadDataSet(const std::string& Path, const GivenNuclei& Given) {
   const FileAccess Files = DiskFiles();
   std::error_code Error;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "ref/data_sets/file_rewrite.h"
 #include "ref/data_sets/parameter_file.h"  // EDataSetError, kMaxParameterFileBytes
 
 namespace lorvanta::ref {
@@ -62,6 +63,12 @@ class DataSetFormat {
   // "CAR=4.733833 ORIG=-1095.106 -xCAR 4.733833".
   // Raises EDataSetError when a value is beyond the range of a double.
   virtual std::string Referencing(const DataSet& Set, std::size_t Index, std::optional<double> NewZero) const = 0;
+  // The files of Set that keep its referencing, each read whole and given the values
+  // that put the 0 ppm of dimension Index at Zeros[Index] MHz (file_rewrite.h); nothing
+  // is written here. The formats that are written override it; the others raise
+  //   "x.jdx: JCAMP-DX data sets are never written: --write changes the files of
+  //    Bruker, Varian and NMRPipe data sets"
+  virtual std::vector<FileRewrite> Rewrites(const DataSet& Set, const std::vector<double>& Zeros) const;
 };
 
 // Nuclei named on the command line for dimensions whose files name none, by the

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <ostream>
 
@@ -13,6 +14,7 @@
 #include "ref/command_line.h"
 #include "ref/data_sets/data_set.h"
 #include "ref/data_sets/file_numbers.h"
+#include "ref/data_sets/file_rewrite.h"
 #include "ref/nucleus.h"
 #include "ref/referencing.h"
 #include "ref/usage_error.h"
@@ -123,6 +125,7 @@ struct SetRequest {
   const WaterFormula* Formula = nullptr;        // as given, else the default
   std::string Scale;
   bool Header = false;
+  bool Write = false;  // the new referencing into the files of Paths
   GivenNuclei Given;
   std::vector<std::string> Paths;
 };
@@ -158,6 +161,8 @@ SetRequest ParseSet(const std::vector<std::string>& Arguments, const TFormatSett
         UsageFailure("set: unknown scale " + Quoted(Asked.Scale) + "; the scales are tms and dss");
     } else if (Option == "--header") {
       Asked.Header = true;
+    } else if (Option == "--write") {
+      Asked.Write = true;
     } else if (Option == "--nucleus") {
       AddGivenNucleus("set", Arguments, Next, Asked.Given);
     } else {
@@ -175,6 +180,7 @@ SetRequest ParseSet(const std::vector<std::string>& Arguments, const TFormatSett
       UsageFailure("set: the option " + Quoted(Arguments[Next]) + " stands among the paths; options come first");
     Asked.Paths.push_back(Arguments[Next]);
   }
+  if (Asked.Write && Asked.Paths.empty()) UsageFailure("set: --write needs the PATHs to write");
   return Asked;
 }
 
@@ -278,10 +284,11 @@ void CheckOneSpectrometer(const DataSet& Set, const std::vector<double>& Zeros) 
 
 // The lines of set for Set: each dimension's new 0 ppm, its nucleus's from the
 // reference directly or through the ratios of the scale, and its carrier's new shift;
-// none for a data set of another spectrometer (CheckOneSpectrometer).
+// none for a data set of another spectrometer (CheckOneSpectrometer). The new 0-ppm
+// frequencies go into Zeros, one per dimension.
 std::string SetLines(const Reference& From, const DataSet& Set, const std::string& Scale,
-                     const TFormatSettings& Settings) {
-  std::vector<double> Zeros, Shifts;
+                     const TFormatSettings& Settings, std::vector<double>& Zeros) {
+  std::vector<double> Shifts;
   for (std::size_t Index = 0; Index < Set.Dimensions.size(); ++Index) {
     const Dimension& Of = Set.Dimensions[Index];
     // The carrier as a text of the reference's numbers, in their settings.
@@ -310,6 +317,22 @@ std::string SetLines(const Reference& From, const DataSet& Set, const std::strin
              Line(Set, Index, Zeros[Index], Shifts[Index], Set.Format->Referencing(Set, Index, Zeros[Index]), Settings);
   }
   return Lines;
+}
+
+// Re-referencing moves a 0 ppm by some ppm, by hundreds where a scale is changed, never
+// by a percent: the fields of two spectrometers differ by more (950 and 1000 MHz by 5 %).
+// A data set whose 0 ppm would move further is from another spectrometer than the
+// reference, and writing that into its files would spoil them.
+constexpr double kLargestMove = 0.01;
+
+void RefuseOtherField(const DataSet& Set, const std::vector<double>& Zeros) {
+  for (std::size_t Index = 0; Index < Zeros.size(); ++Index) {
+    const double Stored = Set.Dimensions[Index].Zero.Value;
+    if (std::fabs(Zeros[Index] - Stored) > kLargestMove * Stored)
+      Fail(DimensionWhere(Set, Index) + ": the new 0 ppm, " + ToUtf8(FormatFrequency(Zeros[Index], kFileSettings)) +
+           " MHz, lies more than 1 % from the stored one, " + ToUtf8(FormatFrequency(Stored, kFileSettings)) +
+           " MHz: the data set is from a spectrometer of another field than the reference");
+  }
 }
 
 int RunShow(const std::vector<std::string>& Arguments, std::ostream& Out, std::ostream& Err,
@@ -355,15 +378,39 @@ int RunSet(const std::vector<std::string>& Arguments, std::ostream& Out, std::os
   std::optional<Reference> From;
   int Status = ForDataSet(Asked.ReferencePath, Out, Err, [&] {
     From = FindReference(Asked, Out, Settings);
-    return SetLines(*From, From->Set, Asked.Scale, Settings);
+    std::vector<double> Zeros;
+    return SetLines(*From, From->Set, Asked.Scale, Settings, Zeros);
   });
   if (!From) return kExitFailure;
+  // With --write every file is read and its new content built before any is written.
+  std::vector<FileRewrite> Rewrites;
   for (const std::string& Path : Asked.Paths) {
     // The reference's lines stand once, first, even when a pattern of the shell names it again.
     std::error_code Error;
     if (Path == Asked.ReferencePath || std::filesystem::equivalent(Path, Asked.ReferencePath, Error)) continue;
-    const auto Lines = [&] { return SetLines(*From, ReadDataSet(Path, Asked.Given), Asked.Scale, Settings); };
+    const auto Lines = [&] {
+      const DataSet Set = ReadDataSet(Path, Asked.Given);
+      std::vector<double> Zeros;
+      std::string Printed = SetLines(*From, Set, Asked.Scale, Settings, Zeros);
+      if (Asked.Write) {
+        std::vector<FileRewrite> Files = Set.Format->Rewrites(Set, Zeros);
+        RefuseOtherField(Set, Zeros);
+        std::move(Files.begin(), Files.end(), std::back_inserter(Rewrites));
+      }
+      return Printed;
+    };
     if (ForDataSet(Path, Out, Err, Lines) != kExitSuccess) Status = kExitFailure;
+  }
+  if (!Asked.Write) return Status;
+  if (Status != kExitSuccess) {
+    Err << kProgram << ": nothing was written: a data set above failed\n";
+    return Status;
+  }
+  try {
+    WriteFileRewrites(Rewrites, Out);
+  } catch (const Exception& Failure) {
+    Err << kProgram << ": " << Failure.what() << '\n';
+    return kExitFailure;
   }
   return Status;
 }
@@ -432,10 +479,11 @@ standard error; the others go on.
   it and of each PATH, the columns of show with the new frequency of 0 ppm,
   the carrier's new shift and the value to enter: SR=Hz; for Varian rfl=Hz
   rfp=Hz with rfp kept and rfl = sw/2 + rfp - (sfrq - reffrq) * 10^6 (rfl1,
-  sw1, ... likewise); for NMRPipe CAR = (OBS - e) / OBS * 10^6 ppm, ORIG moved
-  by the Hz CAR * OBS moves, and the conversion script's option (-yCAR ppm).
-  It writes no file. The reference is the direct dimension of REFERENCE-PATH
-  when it is 1H, else its only 1H dimension; its 0 ppm is e of shift for
+  sw1, ... likewise); for NMRPipe CAR = (OBS - e) / OBS * 10^6 ppm, ORIG =
+  CAR * OBS - SW * (N - CENTER) / N, and the conversion script's option
+  (-yCAR ppm). It writes no file but with --write. The reference is the direct
+  dimension of REFERENCE-PATH when it is 1H, else its only 1H dimension; its
+  0 ppm is e of shift for
     A B C         the numbers given, the window's fields (taken as such when
                   the argument after REFERENCE-PATH is a number);
     --water-at T  A = its carrier, B = 0, C = the shift of water at T (ppm,
@@ -451,6 +499,17 @@ standard error; the others go on.
 )" + WaterFormulasUsage() + R"(  --water-formula list  prints the formulas, their shift at 25 C and sources.
   --header  first a line naming the columns, as for show.
   --nucleus DIM=NUCLEUS  as for show.
+  --write  then writes it into the files of each PATH, every dimension:
+           Bruker SF and OFFSET (the first point kept) in procs, proc2s,
+           proc3s and proc, proc2, proc3; Varian reffrq and rfl (rfl1, rfl2,
+           ...) in procpar; NMRPipe CAR and ORIG in the header of the file, or
+           of every plane of a series given as name%03d.ft3. JEOL and JCAMP-DX
+           files are never written. Every file is read and checked first: one
+           that cannot be written, or a 0 ppm that would move by more than 1 %
+           (a reference of another field), stops the run before any is
+           written. Then one line per changed value: PATH, file, key, old
+           value, new value; "unchanged" for a file that needs no change. The
+           same command with the old reference undoes it.
 )",
        R"(  $ lorvanta-ref set bruker_h1 --scale dss bruker_c13
     bruker_h1 Bruker F1 1H 600.132820810 600.129994100 4.7102 SR=-5.900

@@ -26,7 +26,15 @@
 //   nucleus in place of Ξ(1H). The lines of the reference data set's dimensions, then
 //   those of each PATH, in the columns of show with the new frequency of 0 ppm, the
 //   carrier's shift from it and the value to enter there. Nothing is written to the
-//   files.
+//   files but with --write:
+//
+// set ... --write PATH...
+//   Also writes what it printed into the files of each PATH (the format's Rewrites,
+//   ref/data_sets/data_set.h) as one run (WriteFileRewrites, ref/data_sets/file_rewrite.h),
+//   printing a line per changed value after set's lines. A PATH that fails, a format
+//   that is never written, or a dimension whose 0 ppm would move by more than 1 % (a
+//   reference from a spectrometer of another field) stops the run before anything is
+//   written.
 //
 // A data set that fails gives "PATH<tab>...<tab>error: MESSAGE" (the columns of the
 // others) on Out and "lorvanta-ref: MESSAGE" on Err, and the others go on; the status

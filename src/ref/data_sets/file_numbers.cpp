@@ -84,9 +84,26 @@ std::string FixedText(double Value, int Decimals) {
 std::string HzText(double Value) { return FixedText(Value, 3); }
 
 std::string ShortestText(double Value) {
-  char Text[800];  // the smallest subnormal has 1074 decimals, but its shortest text 4.9e-324 about 330
-  const std::to_chars_result Written = std::to_chars(Text, Text + sizeof Text, Value, std::chars_format::fixed);
-  return std::string(Text, Written.ptr);
+  if (!std::isfinite(Value)) FailDataSet("a value to write is not a finite number");
+  // Enough for any double in fixed notation with every decimal of its exact value: a
+  // sign, 309 digits or "0.", and 1074 decimals for the smallest subnormal.
+  char Text[1400];
+  constexpr int kMostDecimals = 1074;
+  const auto ReadsBack = [&](std::string_view Written) {
+    const std::optional<long double> Read = TryParseDecimalUtf8(Written, TFormatSettings{});
+    return Read && static_cast<double>(*Read) == Value && std::signbit(static_cast<double>(*Read)) == std::signbit(Value);
+  };
+  std::to_chars_result Written = std::to_chars(Text, Text + sizeof Text, Value, std::chars_format::fixed);
+  const std::string Shortest(Text, Written.ptr);
+  if (ReadsBack(Shortest)) return Shortest;
+  const std::size_t Point = Shortest.find('.');
+  const int Decimals = Point == std::string::npos ? 0 : static_cast<int>(Shortest.size() - Point - 1);
+  for (int More = Decimals + 1; More <= kMostDecimals; ++More) {
+    Written = std::to_chars(Text, Text + sizeof Text, Value, std::chars_format::fixed, More);
+    const std::string Longer(Text, Written.ptr);
+    if (ReadsBack(Longer)) return Longer;
+  }
+  FailDataSet("the value " + Shortest + " has no text that reads back as it");
 }
 
 double StoredDouble(long double Value, const std::string& Where, std::string_view Name) {

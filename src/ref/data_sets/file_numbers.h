@@ -55,7 +55,14 @@ std::string FixedText(double Value, int Decimals);
 // Hz as the spectrometer software takes them: FixedText(Value, 3).
 std::string HzText(double Value);
 
-// The shortest text that reads back to Value, with "." and without exponent: "600.13".
+// The shortest text in fixed notation with "." that NumberOf reads back (ParseDecimal,
+// then stored as a double) as Value itself; a zero keeps its sign. Raises
+// EDataSetError for an infinity or NaN, which no file holds.
+//   600.1299941 -> "600.1299941"   -5.9 -> "-5.9"   1e-7 -> "0.0000001"   100.0 -> "100"
+//   0.1 + 0.2 -> "0.30000000000000004"
+//   1060.83364214705 -> "1060.8336421470501": ParseDecimal rounds twice, to 64 bits and
+//   then to a double, so the shortest correctly rounded text, close to half a unit
+//   from its neighbour, reads as that neighbour; a longer text lies closer.
 std::string ShortestText(double Value);
 
 // Value as a double; raises "WHERE: overflow: NAME is beyond the range of a double".

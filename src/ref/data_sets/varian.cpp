@@ -1,7 +1,10 @@
 #include "ref/data_sets/varian.h"
 
+#include <algorithm>
+
 #include "platform/core/fp_environment.h"
 #include "ref/data_sets/file_numbers.h"
+#include "ref/data_sets/parameter_edit.h"
 #include "ref/referencing.h"
 
 namespace lorvanta::ref {
@@ -30,22 +33,38 @@ constexpr Values kDimensions[] = {
     {{"reffrq2", "reffrq2"}, {"sw2", "sw2"}, {"rfl2", "rfl2"}, {"rfp2", "rfp2"}, {"ni2", "ni2"}, {"refsource2", "refsource2"}}};
 constexpr const char* kNames[] = {"direct", "1", "2"};
 
+// rfl of dimension Index of Set for a 0 ppm at NewZero MHz, from
+// reffrq = frq - (sw/2 - rfl + rfp) * 10^-6 with rfp kept:
+// rfl = sw/2 + rfp - (frq - NewZero) * 10^6, in this order, in extended precision.
+double NewRfl(const DataSet& Set, std::size_t Index, double NewZero) {
+  const Dimension& Of = Set.Dimensions[Index];
+  const ScopedCalculationFpEnvironment Environment;
+  const long double Left = static_cast<long double>(Of.SpectralWidth->Value) / 2 + Of.Stored[1].second.Value;
+  const long double Offset = (static_cast<long double>(Of.Carrier.Value) - NewZero) * 1000000.0L;
+  return StoredDouble(Left - Offset, DimensionWhere(Set, Index), Of.Stored[0].first);
+}
+
 class VarianFormat final : public DataSetFormat {
  public:
   std::string Referencing(const DataSet& Set, std::size_t Index, std::optional<double> NewZero) const override {
     const Dimension& Of = Set.Dimensions[Index];
     const auto& [RflName, Rfl] = Of.Stored[0];
     const auto& [RfpName, Rfp] = Of.Stored[1];
-    double NewRfl = Rfl.Value;
-    if (NewZero) {
-      // rfl from reffrq = frq - (sw/2 - rfl + rfp) * 10^-6 with rfp kept:
-      // rfl = sw/2 + rfp - (frq - Zero) * 10^6, in this order, in extended precision.
-      const ScopedCalculationFpEnvironment Environment;
-      const long double Left = static_cast<long double>(Of.SpectralWidth->Value) / 2 + Rfp.Value;
-      const long double Offset = (static_cast<long double>(Of.Carrier.Value) - *NewZero) * 1000000.0L;
-      NewRfl = StoredDouble(Left - Offset, DimensionWhere(Set, Index), RflName);
+    const double Written = NewZero ? NewRfl(Set, Index, *NewZero) : Rfl.Value;
+    return RflName + "=" + HzText(Written) + " " + RfpName + "=" + HzText(Rfp.Value);
+  }
+
+  // reffrq and rfl of each dimension (reffrq1 and rfl1, reffrq2 and rfl2) in procpar;
+  // rfp is kept.
+  std::vector<FileRewrite> Rewrites(const DataSet& Set, const std::vector<double>& Zeros) const override {
+    FileRewrite File = ReadForRewrite(Set.Path, Set.Files.front());
+    for (std::size_t Index = 0; Index < Set.Dimensions.size(); ++Index) {
+      const std::string& Name = Set.Dimensions[Index].Name;
+      const std::size_t N = static_cast<std::size_t>(std::find(std::begin(kNames), std::end(kNames), Name) - std::begin(kNames));
+      SetProcparNumber(File, kDimensions[N].Reffrq.Compared, Zeros[Index]);
+      SetProcparNumber(File, kDimensions[N].Rfl.Compared, NewRfl(Set, Index, Zeros[Index]));
     }
-    return RflName + "=" + HzText(NewRfl) + " " + RfpName + "=" + HzText(Rfp.Value);
+    return {File};
   }
 };
 

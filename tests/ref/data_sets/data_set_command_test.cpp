@@ -29,10 +29,8 @@
 namespace lorvanta::ref {
 namespace {
 
-using lorvanta::testing::ExactDecimal;
 using lorvanta::testing::Outcome;
 using lorvanta::testing::RunProgram;
-using lorvanta::testing::TenTo;
 
 const std::string kProgram = LORVANTA_REF_PROGRAM;
 const std::string kSamples = LORVANTA_DATA_SET_SAMPLES;
@@ -109,7 +107,6 @@ void WriteAll(const Folder& Into, const std::vector<Files>& Sets) {
   }
 }
 
-
 std::vector<std::string> Split(const std::string& Text, char Separator) {
   std::vector<std::string> Parts;
   std::istringstream In(Text);
@@ -119,7 +116,7 @@ std::vector<std::string> Split(const std::string& Text, char Separator) {
 
 // The printed text lies within Bound of the exact value.
 void ExpectWithin(const std::string& Printed, const mpq_class& Exact, const mpq_class& Bound) {
-  const mpq_class Error = abs(ExactDecimal(Printed) - Exact);
+  const mpq_class Error = abs(Decimal(Printed) - Exact);
   EXPECT_LE(Error, Bound) << Printed << " against " << Exact.get_d() << ": off by " << Error.get_d();
 }
 
@@ -154,7 +151,7 @@ mpq_class Xi(const std::string& Scale, const std::string& Nucleus) {
   static const std::map<std::string, std::string> kPercent{
       {"tms 1H", "100"},         {"dss 1H", "100"},          {"tms 13C", "25.145020"},
       {"tms 15N", "10.136767"}, {"dss 13C", "25.1449530"}, {"dss 15N", "10.1329118"}};
-  return ExactDecimal(kPercent.at(Scale + " " + Nucleus));
+  return Decimal(kPercent.at(Scale + " " + Nucleus));
 }
 
 // show on the samples, one line per dimension: carrier and 0 ppm as their files write
@@ -307,7 +304,7 @@ class SetBruker : public ::testing::TestWithParam<BrukerSet> {};
 
 TEST_P(SetBruker, GivesTheExactSr) {
   const BrukerSet& Case = GetParam();
-  ASSERT_EQ(ExactDecimal(Case.SfH), ExactDecimal(Case.Bf1H) + ExactDecimal(Case.SrH) * TenTo(-6));
+  ASSERT_EQ(Decimal(Case.SfH), Decimal(Case.Bf1H) + Decimal(Case.SrH) * TenTo(-6));
   const Folder Data;
   WriteAll(Data, {Bruker("h1", "1H", Case.Bf1H, Case.Bf1H, Case.SfH), Bruker("c13", "13C", Case.Bf1C, Case.Bf1C, Case.Bf1C),
                   Bruker("n15", "15N", Case.Bf1N, Case.Bf1N, Case.Bf1N)});
@@ -317,7 +314,7 @@ TEST_P(SetBruker, GivesTheExactSr) {
   const std::vector<std::string> Lines = Split(Got.Output, '\n');
   ASSERT_EQ(Lines.size(), 3u) << Got.Output;
 
-  const mpq_class Bf1H = ExactDecimal(Case.Bf1H), SrH = ExactDecimal(Case.SrH);
+  const mpq_class Bf1H = Decimal(Case.Bf1H), SrH = Decimal(Case.SrH);
   const std::vector<std::string> H = Split(Lines[0], '\t');
   ASSERT_EQ(H.size(), 8u);
   EXPECT_EQ(H[0] + H[1] + H[2] + H[3], "h1BrukerF11H");
@@ -332,8 +329,8 @@ TEST_P(SetBruker, GivesTheExactSr) {
     EXPECT_EQ(X[3], Nucleus);
     const mpq_class Zero = (Bf1H + SrH * TenTo(-6)) * Xi(Case.Scale, Nucleus) / Xi(Case.Scale, "1H");
     ExpectFrequency(X[5], Zero);
-    ExpectCarrierShift(X[6], ExactDecimal(Bf1Text), Zero);
-    ExpectHz(ValueOf(X[7], "SR"), (Zero - ExactDecimal(Bf1Text)) * TenTo(6));
+    ExpectCarrierShift(X[6], Decimal(Bf1Text), Zero);
+    ExpectHz(ValueOf(X[7], "SR"), (Zero - Decimal(Bf1Text)) * TenTo(6));
   }
 }
 
@@ -368,7 +365,7 @@ TEST_P(SetVarian, GivesTheExactRfl) {
   EXPECT_EQ(Got.ExitStatus, kExitSuccess);
   const std::vector<std::string> Lines = Split(Got.Output, '\n');
   ASSERT_EQ(Lines.size(), 3u) << Got.Output;
-  const mpq_class ReferenceZero = ExactDecimal(Case.H.Reffrq);
+  const mpq_class ReferenceZero = Decimal(Case.H.Reffrq);
   const std::pair<const char*, const VarianNumbers*> Sets[] = {{"1H", &Case.H}, {"13C", &Case.C}, {"15N", &Case.N}};
   for (std::size_t I = 0; I < 3; ++I) {
     const auto& [Nucleus, Numbers] = Sets[I];
@@ -377,10 +374,10 @@ TEST_P(SetVarian, GivesTheExactRfl) {
     EXPECT_EQ(X[1] + X[2] + X[3], std::string("Variandirect") + Nucleus);
     const mpq_class Zero = ReferenceZero * Xi(Case.Scale, Nucleus) / Xi(Case.Scale, "1H");
     ExpectFrequency(X[5], Zero);
-    ExpectCarrierShift(X[6], ExactDecimal(Numbers->Sfrq), Zero);
-    ExpectHz(ValueOf(X[7], "rfl"), ExactDecimal(Numbers->Sw) / 2 + ExactDecimal(Numbers->Rfp) -
-                                       (ExactDecimal(Numbers->Sfrq) - Zero) * TenTo(6));
-    ExpectHz(ValueOf(X[7], "rfp"), ExactDecimal(Numbers->Rfp));
+    ExpectCarrierShift(X[6], Decimal(Numbers->Sfrq), Zero);
+    ExpectHz(ValueOf(X[7], "rfl"), Decimal(Numbers->Sw) / 2 + Decimal(Numbers->Rfp) -
+                                       (Decimal(Numbers->Sfrq) - Zero) * TenTo(6));
+    ExpectHz(ValueOf(X[7], "rfp"), Decimal(Numbers->Rfp));
   }
 }
 
@@ -413,8 +410,8 @@ struct Rfl {
   std::string Suffix, Sw, Rfp;
 };
 struct CarOrig {
-  char Option;  // of the conversion script: -xCAR, -yCAR, -zCAR
-  std::string Car, Orig;  // as the header holds them (the shortest decimals of the floats)
+  char Option;     // of the conversion script: -xCAR, -yCAR, -zCAR
+  std::string Sw;  // Hz; every sample has 16 points, the carrier at the 9th (CENTER)
 };
 
 struct DimensionLine {
@@ -435,8 +432,8 @@ void PrintTo(const EveryDimension& C, std::ostream* Out) { *Out << C.Name; }
 // "600.13" or "600.13 - 4.773e-6 * 600.13" as the exact value the reader computes.
 mpq_class ReferenceValue(const std::string& Text) {
   const std::vector<std::string> Parts = Split(Text, ' ');
-  if (Parts.size() == 1) return ExactDecimal(Text);
-  return ExactDecimal(Parts[0]) * (1 - ExactDecimal(Parts[1]) * TenTo(-6));  // OBS CAR
+  if (Parts.size() == 1) return Decimal(Text);
+  return Decimal(Parts[0]) * (1 - Decimal(Parts[1]) * TenTo(-6));  // OBS CAR
 }
 
 void ExpectDimension(const DimensionLine& Want, const std::string& Line, const std::string& Scale,
@@ -445,24 +442,24 @@ void ExpectDimension(const DimensionLine& Want, const std::string& Line, const s
   ASSERT_EQ(Got.size(), 8u) << Line;
   EXPECT_EQ(Got[0] + " " + Got[1] + " " + Got[2] + " " + Got[3],
             Want.Path + " " + Want.Format + " " + Want.Dimension + " " + Want.Nucleus);
-  const mpq_class Carrier = ExactDecimal(Want.Carrier);
+  const mpq_class Carrier = Decimal(Want.Carrier);
   ExpectFrequency(Got[4], Carrier);
   const mpq_class Zero = ReferenceZero * Xi(Scale, Want.Nucleus) / Xi(Scale, "1H");
   ExpectFrequency(Got[5], Zero);
   ExpectCarrierShift(Got[6], Carrier, Zero);
   const std::string& Referencing = Got[7];
   if (const Sr* Bruker = std::get_if<Sr>(&Want.Model)) {
-    ExpectHz(ValueOf(Referencing, "SR"), (Zero - ExactDecimal(Bruker->Bf1)) * TenTo(6));
+    ExpectHz(ValueOf(Referencing, "SR"), (Zero - Decimal(Bruker->Bf1)) * TenTo(6));
   } else if (const Rfl* Varian = std::get_if<Rfl>(&Want.Model)) {
     ExpectHz(ValueOf(Referencing, "rfl" + Varian->Suffix),
-             ExactDecimal(Varian->Sw) / 2 + ExactDecimal(Varian->Rfp) - (Carrier - Zero) * TenTo(6));
-    ExpectHz(ValueOf(Referencing, "rfp" + Varian->Suffix), ExactDecimal(Varian->Rfp));
+             Decimal(Varian->Sw) / 2 + Decimal(Varian->Rfp) - (Carrier - Zero) * TenTo(6));
+    ExpectHz(ValueOf(Referencing, "rfp" + Varian->Suffix), Decimal(Varian->Rfp));
   } else {
     const CarOrig& Pipe = std::get<CarOrig>(Want.Model);
     const std::string Car = ValueOf(Referencing, "CAR");
     ExpectWithin(Car, (Carrier - Zero) / Carrier * TenTo(6), mpq_class(1, 2000000) + TenTo(-9));
-    ExpectHz(ValueOf(Referencing, "ORIG"),
-             ExactDecimal(Pipe.Orig) + (Carrier - Zero) * TenTo(6) - ExactDecimal(Pipe.Car) * Carrier);
+    // ORIG = CAR * OBS - SW * (N - CENTER) / N, the frequency of the last point.
+    ExpectHz(ValueOf(Referencing, "ORIG"), (Carrier - Zero) * TenTo(6) - Decimal(Pipe.Sw) * 7 / 16);
     EXPECT_TRUE(Referencing.ends_with(std::string(" -") + Pipe.Option + "CAR " + Car)) << Referencing;
   }
 }
@@ -488,9 +485,9 @@ const std::vector<DimensionLine> kHnca{
     {"bruker_hnca", "Bruker", "F2", "15N", "60.8177753", Sr{"60.8106"}},
     {"bruker_hnca", "Bruker", "F1", "13C", "150.9107019", Sr{"150.9024"}}};
 const std::vector<DimensionLine> kHncoPipe{
-    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "X", "1H", "600.1328", CarOrig{'x', "4.773", "-818.2224"}},
-    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "Y", "15N", "60.8178", CarOrig{'y', "117.5", "6294.4976"}},
-    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "Z", "13C", "150.929", CarOrig{'z', "176", "25573.135"}}};
+    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "X", "1H", "600.1328", CarOrig{'x', "8417.5"}},
+    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "Y", "15N", "60.8178", CarOrig{'y', "1946.5"}},
+    {"nmrpipe_hnco%03d.ft3", "NMRPipe", "Z", "13C", "150.929", CarOrig{'z', "2263.7"}}};
 
 std::vector<DimensionLine> Joined(std::initializer_list<std::vector<DimensionLine>> Parts) {
   std::vector<DimensionLine> All;
@@ -499,8 +496,8 @@ std::vector<DimensionLine> Joined(std::initializer_list<std::vector<DimensionLin
 }
 
 std::vector<DimensionLine> HsqcPipe(const std::string& Path) {
-  return {{Path, "NMRPipe", "X", "1H", "800.1338", CarOrig{'x', "4.7", "-1122.1774"}},
-          {Path, "NMRPipe", "Y", "15N", "81.086", CarOrig{'y', "118.2", "8519.884"}}};
+  return {{Path, "NMRPipe", "X", "1H", "800.1338", CarOrig{'x', "11160.7"}},
+          {Path, "NMRPipe", "Y", "15N", "81.086", CarOrig{'y', "2433.1"}}};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -542,7 +539,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"set", "nmrpipe_h1.ft1", "--header", "--scale", "dss", "nmrpipe_hnco%03d.ft3", "bruker_hnca"},
                        "dss",
                        "600.1328 4.773",
-                       Joined({{{"nmrpipe_h1.ft1", "NMRPipe", "X", "1H", "600.1328", CarOrig{'x', "4.773", "-641.2099"}}},
+                       Joined({{{"nmrpipe_h1.ft1", "NMRPipe", "X", "1H", "600.1328", CarOrig{'x', "8012.9"}}},
                                kHncoPipe,
                                kHnca})}),
     [](const ::testing::TestParamInfo<EveryDimension>& Info) { return std::string(Info.param.Name); });
@@ -587,7 +584,7 @@ class PipeHeader {
 // The shortest decimal that reads back to a float32, as the reader takes a header's value.
 mpq_class Shortest(float Value) {
   char Text[64];
-  return ExactDecimal(std::string(Text, std::to_chars(Text, Text + sizeof Text, Value, std::chars_format::fixed).ptr));
+  return Decimal(std::string(Text, std::to_chars(Text, Text + sizeof Text, Value, std::chars_format::fixed).ptr));
 }
 
 // The CAR and ORIG that set prints place 0 ppm on the new frequency to 0.001 Hz, both
@@ -615,10 +612,10 @@ TEST(DataSets, NmrPipeRoundTrip) {
     for (const auto& [At, Line] : Dimensions) {
       const std::vector<std::string> Fields = Split(Line, '\t');
       const std::string Nucleus = Fields[3];
-      const mpq_class Obs = ExactDecimal(Fields[4]);
-      const mpq_class Zero = ExactDecimal("800.1300123") * Xi("dss", Nucleus) / Xi("dss", "1H");
+      const mpq_class Obs = Decimal(Fields[4]);
+      const mpq_class Zero = Decimal("800.1300123") * Xi("dss", Nucleus) / Xi("dss", "1H");
       const std::string Car = ValueOf(Fields[7], "CAR"), Orig = ValueOf(Fields[7], "ORIG");
-      const mpq_class ByCar = Obs * (1 - ExactDecimal(Car) * TenTo(-6));
+      const mpq_class ByCar = Obs * (1 - Decimal(Car) * TenTo(-6));
       const mpq_class N = Shortest(Header.Get(At.Size));
       const auto Axis = [&](const mpq_class& Last) -> mpq_class {
         return Obs - (Last + Shortest(Header.Get(At.Sw)) * (N - Shortest(Header.Get(At.Center))) / N) * TenTo(-6);
@@ -626,8 +623,8 @@ TEST(DataSets, NmrPipeRoundTrip) {
       const mpq_class Disagreed =
           abs(Axis(Shortest(Header.Get(At.Orig))) - Obs * (1 - Shortest(Header.Get(At.Car)) * TenTo(-6)));
       EXPECT_LE(abs(ByCar - Zero), Hz) << Nucleus << " by CAR off by " << mpq_class(abs(ByCar - Zero) * TenTo(6)).get_d();
-      EXPECT_LE(abs(Axis(ExactDecimal(Orig)) - Zero), Hz + Disagreed)
-          << Nucleus << " by ORIG off by " << mpq_class(abs(Axis(ExactDecimal(Orig)) - Zero) * TenTo(6)).get_d();
+      EXPECT_LE(abs(Axis(Decimal(Orig)) - Zero), Hz + Disagreed)
+          << Nucleus << " by ORIG off by " << mpq_class(abs(Axis(Decimal(Orig)) - Zero) * TenTo(6)).get_d();
       Header.Set(At.Car, std::stof(Car)).Set(At.Orig, std::stof(Orig));
       Written.push_back(Obs * (1 - Shortest(Header.Get(At.Car)) * TenTo(-6)));
     }
@@ -638,7 +635,7 @@ TEST(DataSets, NmrPipeRoundTrip) {
     ASSERT_EQ(Again.size(), 2u) << Shown.Output << Shown.Errors;
     for (std::size_t I = 0; I < 2; ++I) {
       ExpectFrequency(Split(Again[I], '\t')[5], Written[I]);
-      EXPECT_LE(abs(Written[I] - ExactDecimal(Split(Lines[I + 2], '\t')[5])), 2 * Hz);
+      EXPECT_LE(abs(Written[I] - Decimal(Split(Lines[I + 2], '\t')[5])), 2 * Hz);
     }
   }
 }
@@ -674,11 +671,11 @@ TEST_P(WaterReference, ReferencesTheCarrierToWater) {
   ASSERT_EQ(Lines.size(), 3u) << Got.Output;
   EXPECT_EQ(Lines[0], "water at " + Case.Kelvin + " K: 7.83 - T/96.9 = " + Case.Shift + " ppm on the DSS scale " +
                           kWaterSource);
-  const mpq_class Formula = ExactDecimal("7.83") - ExactDecimal(Case.Kelvin) / ExactDecimal("96.9");
+  const mpq_class Formula = Decimal("7.83") - Decimal(Case.Kelvin) / Decimal("96.9");
   ExpectWithin(Case.Shift, Formula, mpq_class(1, 20000));
-  const mpq_class Zero = ExactDecimal("600.13282081") * TenTo(6) / (TenTo(6) + ExactDecimal(Case.Shift));
+  const mpq_class Zero = Decimal("600.13282081") * TenTo(6) / (TenTo(6) + Decimal(Case.Shift));
   ExpectFrequency(Split(Lines[1], '\t')[5], Zero);
-  ExpectHz(ValueOf(Split(Lines[1], '\t')[7], "SR"), (Zero - ExactDecimal("600.13")) * TenTo(6));
+  ExpectHz(ValueOf(Split(Lines[1], '\t')[7], "SR"), (Zero - Decimal("600.13")) * TenTo(6));
   // The other nucleus on the DSS scale, which water implies.
   ExpectFrequency(Split(Lines[2], '\t')[5], Zero * Xi("dss", "13C") / 100);
 }
@@ -712,7 +709,7 @@ TEST(DataSets, WaterFormulaNamed) {
     const std::vector<std::string> Lines = Split(Got.Output, '\n');
     ASSERT_EQ(Lines.size(), 2u) << Got.Output;
     EXPECT_EQ(Lines[0], Line + Source);
-    ExpectFrequency(Split(Lines[1], '\t')[5], ExactDecimal("600.13282081") * TenTo(6) / (TenTo(6) + ExactDecimal(Shift)));
+    ExpectFrequency(Split(Lines[1], '\t')[5], Decimal("600.13282081") * TenTo(6) / (TenTo(6) + Decimal(Shift)));
   }
 }
 
@@ -1067,7 +1064,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"set_scale", {"set", "bruker_h1", "--scale", "DSS"},
                   "set: unknown scale 'DSS'; the scales are tms and dss"},
         UsageCase{"set_scale_alone", {"set", "bruker_h1", "--scale"}, "set: --scale needs tms or dss"},
-        UsageCase{"set_option", {"set", "bruker_h1", "--write", "bruker_c13"}, "set: unknown option '--write'"},
+        UsageCase{"set_option", {"set", "bruker_h1", "--dry-run", "bruker_c13"}, "set: unknown option '--dry-run'"},
+        UsageCase{"write_nothing", {"set", "bruker_h1", "--write"}, "set: --write needs the PATHs to write"},
         UsageCase{"set_option_after", {"set", "bruker_h1", "bruker_c13", "--scale", "dss"},
                   "set: the option '--scale' stands among the paths; options come first"},
         UsageCase{"water_in_kelvin_too_cold", {"set", "bruker_h1", "--water-at", "25", "bruker_c13"},

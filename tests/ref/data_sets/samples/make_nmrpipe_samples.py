@@ -26,8 +26,9 @@ SIZE_INDEX = {2: 99, 1: 219, 3: 15, 4: 32}
 POINTS = 16  # of every dimension
 
 
-def header(dimensions):
-    """dimensions: (F-number, OBS MHz, SW Hz, CAR ppm, LABEL) along X, Y, Z, A."""
+def header(dimensions, files):
+    """dimensions: (F-number, OBS MHz, SW Hz, CAR ppm, LABEL) along X, Y, Z, A;
+    files: FDFILECOUNT, None for as many as a 3D has planes."""
     values = [0.0] * 512
     values[1] = struct.unpack("<f", b"\xee\xee\xee\xee")[0]
     values[2] = 2.345
@@ -44,12 +45,12 @@ def header(dimensions):
         values[ftflag], values[ftsize], values[quad] = 1.0, POINTS, 1.0
         values[SIZE_INDEX[number]] = POINTS
         labels[label_at] = label.encode().ljust(8, b"\0")
-    values[442] = POINTS if len(dimensions) > 2 else 1
+    values[442] = files or (POINTS if len(dimensions) > 2 else 1)
     return values, labels
 
 
-def write(name, dimensions, order):
-    values, labels = header(dimensions)
+def write(name, dimensions, order, files=None):
+    values, labels = header(dimensions, files)
     data = bytearray(struct.pack(order + "512f", *values))
     for at, text in labels.items():
         data[4 * at:4 * at + 8] = text
@@ -67,3 +68,11 @@ write("nmrpipe_hsqc_be.ft2", HSQC, ">")
 HNCO = [(2, 600.1328, 8417.5, 4.773, "HN"), (1, 60.8178, 1946.5, 117.5, "N15"), (3, 150.929, 2263.7, 176.0, "CO")]
 for plane in range(1, 5):
     write("nmrpipe_hnco%03d.ft3" % plane, HNCO, "<")
+
+# A lab's series at 600 MHz, which set --write references (series/): a 2D in big-endian
+# order and a 3D of three planes, FDFILECOUNT saying so.
+HSQC_600 = [(2, 600.13282, 8417.5, 4.7003, "HN"), (1, 60.817775, 1946.5, 117.99, "15N")]
+write("series/nmrpipe_hsqc.ft2", HSQC_600, ">")
+HNCO_600 = [(2, 600.13282, 8417.5, 4.7003, "HN"), (1, 60.817775, 1946.5, 117.99, "N15"), (3, 150.928959, 2263.7, 176.0, "CO")]
+for plane in range(1, 4):
+    write("series/nmrpipe_hnco%03d.ft3" % plane, HNCO_600, "<", 3)

@@ -1,23 +1,20 @@
 #pragma once
-// Decimal texts as exact rationals, the tests' model of what a number's text means.
+// Decimal texts as exact rationals, for the models the data-set tests compare with.
 
 #include <gmpxx.h>
 
 #include <string>
 
-namespace lorvanta::testing {
+namespace lorvanta::ref {
 
-// 10^P exactly, for any sign of P.
 inline mpq_class TenTo(long P) {
   mpz_class Power;
   mpz_ui_pow_ui(Power.get_mpz_t(), 10, static_cast<unsigned long>(P < 0 ? -P : P));
   return P < 0 ? mpq_class(1, Power) : mpq_class(Power);
 }
 
-// A decimal text ([-]digits[.digits][e[-]digits], with "." or ",") as an exact rational:
-// "7.83" = 783/100, "2.11e-5" = 211/10^7, "0.0122" = 61/5000 (digits are decimal, a
-// leading zero makes no octal).
-inline mpq_class ExactDecimal(std::string Text) {
+// A decimal text ([-]digits[.digits][e[-]digits], "." or ",") as an exact rational.
+inline mpq_class Decimal(std::string Text) {
   long Exponent = 0;
   if (const std::size_t E = Text.find_first_of("eE"); E != std::string::npos) {
     Exponent = std::stol(Text.substr(E + 1));
@@ -34,4 +31,4 @@ inline mpq_class ExactDecimal(std::string Text) {
   return Negative ? mpq_class(-Value) : Value;
 }
 
-}  // namespace lorvanta::testing
+}  // namespace lorvanta::ref
