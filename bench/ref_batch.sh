@@ -44,7 +44,7 @@ generate 1 >"$work/shift.tsv"
 generate 0.25145020 >"$work/xi.tsv"
 
 shift_awk='{e=($1*1e6+$2*$1)/(1e6+$3); printf "%.5G\n", ($4-e)*1e6/e}'
-xi_awk='{e=($1*1e6+$2*$1)/(1e6+$3); v=e*25.145020/100; printf "13C\tTMS\t25.145020\t%#.12g\t%.5G\n", v, ($4-v)*1e6/v}'
+xi_awk='{e=($1*1e6+$2*$1)/(1e6+$3); v=e*25.145020/100; printf "13C\tMe4Si\t25.145020\t%#.12g\t%.5G\n", v, ($4-v)*1e6/v}'
 # name, input, command
 cases=(
   "shift|shift.tsv|$ref shift -"

@@ -16,6 +16,7 @@
 #include "platform/core/utf8.h"
 #include "ref/data_sets/data_set_commands.h"
 #include "ref/line_reader.h"
+#include "ref/nucleus.h"
 #include "ref/referencing.h"
 #include "ref/usage_error.h"
 #include "ref/xi_table.h"
@@ -39,22 +40,14 @@ std::string NucleiOnScale(std::string_view Scale) {
   return Names;
 }
 
-std::string AllNuclei() {
-  std::vector<std::string> Names;
-  for (const XiRatio& Row : BuiltInXiTable()) {
-    if (std::find(Names.begin(), Names.end(), Row.Nucleus) == Names.end()) Names.push_back(Row.Nucleus);
-  }
-  std::string Joined;
-  for (const std::string& Name : Names) Joined += (Joined.empty() ? "" : " ") + Name;
-  return Joined;
-}
-
 // What the command line asks for.
 struct Request {
   bool Help = false;                  // help [COMMAND]
   bool DataSets = false;              // show or set, which read their own arguments
   bool Indirect = false;              // xi rather than shift
   bool Zero = false;                  // shift --zero
+  bool List = false;                  // xi --list
+  std::string Scale = "tms";          // xi
   const XiRatio* Nucleus = nullptr;   // xi
   const XiRatio* Hydrogen = nullptr;  // xi: the 1H row of the nucleus's scale
   std::string IndirectPrefix;         // xi: IndirectPrefix of Nucleus
@@ -83,12 +76,14 @@ Request ParseArguments(const std::vector<std::string>& Arguments) {
   } else if (Command != "shift") {
     UsageFailure("unknown command " + Quoted(Command) + "; the commands are shift, xi, show and set");
   }
-  std::string Scale = "tms";
+  std::string& Scale = Result.Scale;
   std::size_t Next = 1;
   for (; Next < Arguments.size() && Arguments[Next].starts_with("--"); ++Next) {
     const std::string& Option = Arguments[Next];
     if (!Result.Indirect && Option == "--zero") {
       Result.Zero = true;
+    } else if (Result.Indirect && Option == "--list") {
+      Result.List = true;
     } else if (Result.Indirect && Option == "--scale") {
       if (++Next == Arguments.size()) UsageFailure("xi: --scale needs tms or dss");
       Scale = Arguments[Next];
@@ -98,15 +93,21 @@ Request ParseArguments(const std::vector<std::string>& Arguments) {
       UsageFailure(Command + ": unknown option " + Quoted(Option));
     }
   }
+  if (Result.List) {
+    if (Next != Arguments.size()) UsageFailure("xi: --list takes no nucleus and no numbers");
+    return Result;
+  }
   if (Result.Indirect) {
     if (Next == Arguments.size()) UsageFailure("xi: needs a NUCLEUS and the numbers A B C [F], or -");
-    const std::string& Nucleus = Arguments[Next++];
+    const std::string& Given = Arguments[Next++];
     const std::vector<XiRatio>& Table = BuiltInXiTable();
+    const std::string Nucleus = CanonicalNucleus(Given).value_or(Given);
     Result.Nucleus = FindXiRatio(Table, Nucleus, Scale);
     if (Result.Nucleus == nullptr) {
       const bool Known =
           std::any_of(Table.begin(), Table.end(), [&](const XiRatio& Row) { return Row.Nucleus == Nucleus; });
-      if (!Known) UsageFailure("xi: unknown nucleus " + Quoted(Nucleus) + "; the table holds " + AllNuclei());
+      if (!Known)
+        UsageFailure("xi: unknown nucleus " + Quoted(Given) + "; the " + Scale + " scale holds " + NucleiOnScale(Scale));
       UsageFailure("xi: " + Nucleus + " has no ratio on the " + Scale + " scale, which holds " + NucleiOnScale(Scale));
     }
     Result.Hydrogen = FindXiRatio(Table, "1H", Scale);
@@ -147,12 +148,28 @@ void AppendText(std::string& Out, std::u16string_view Text) {
   }
 }
 
+// The ratio's digits as published, with the separator that the other numbers carry.
+std::string PublishedPercent(const XiRatio& Nucleus, const TFormatSettings& Settings) {
+  const std::size_t Point = Nucleus.Percent.find('.');
+  return Nucleus.Percent.substr(0, Point) + ToUtf8(std::u16string(1, Settings.DecimalSeparator)) +
+         Nucleus.Percent.substr(Point + 1);
+}
+
+// xi --list: the scale's rows, separated by tabs.
+std::string ScaleTable(std::string_view Scale, const TFormatSettings& Settings) {
+  std::string Table;
+  for (const XiRatio& Row : BuiltInXiTable()) {
+    if (Row.Scale != Scale) continue;
+    Table += Row.Nucleus + "\t" + PublishedPercent(Row, Settings) + "\t" + Row.Reference + "\t" + Row.Conditions +
+             "\t" + Row.Source + "\n";
+  }
+  return Table;
+}
+
 // What xi writes before the frequency: the nucleus, its reference compound and the
 // ratio's digits as published, with the separator that the other numbers carry.
 std::string IndirectPrefix(const XiRatio& Nucleus, const TFormatSettings& Settings) {
-  const std::size_t Point = Nucleus.Percent.find('.');
-  return Nucleus.Nucleus + "\t" + Nucleus.Reference + "\t" + Nucleus.Percent.substr(0, Point) +
-         ToUtf8(std::u16string(1, Settings.DecimalSeparator)) + Nucleus.Percent.substr(Point + 1) + "\t";
+  return Nucleus.Nucleus + "\t" + Nucleus.Reference + "\t" + PublishedPercent(Nucleus, Settings) + "\t";
 }
 
 // One calculation from as many numbers as the command takes: appends its output line,
@@ -333,7 +350,9 @@ separator of the locale (LC_ALL, LC_NUMERIC, LANG); options come before them:
          R"(  $ lorvanta-ref shift --zero 150.0 37.8 0.0 150.2
     1295.5 <tab> 150.005670000
 )"},
-        {"xi", {"xi [--scale tms|dss] NUCLEUS A B C [F]", "xi [--scale tms|dss] NUCLEUS -"}, Numbers, R"(xi:
+        {"xi",
+         {"xi [--scale tms|dss] NUCLEUS A B C [F]", "xi [--scale tms|dss] NUCLEUS -", "xi --list [--scale tms|dss]"},
+         Numbers, R"(xi:
   Indirect referencing on the IUPAC unified scale: A B C are a 1H reference,
   C the shift of its signal on the scale's 1H reference compound. Prints,
   separated by tabs, NUCLEUS, its reference compound, its ratio Xi in percent
@@ -343,14 +362,18 @@ separator of the locale (LC_ALL, LC_NUMERIC, LANG); options come before them:
   (the product and quotient in extended precision), and, given a carrier F of
   NUCLEUS, its shift, as the window computes it from v:
     r = (F - v) * 10^6 / v                ppm, 5 significant digits
-  --scale tms  ratios relative to 1H of TMS, IUPAC 2001 (the default):
+  NUCLEUS is written 27Al, Al27 or ^27Al.
+  --scale tms  ratios relative to 1H of TMS, IUPAC 2001 (the default), Table 1:
                )" + WrappedNames(NucleusNamesOnScale("tms"), 15) + R"(
   --scale dss  ratios relative to 1H of DSS, biomolecular (IUPAC 2008, Markley
                et al. 1998):
                )" + WrappedNames(NucleusNamesOnScale("dss"), 15) + R"(
+  --list       prints the scale's table instead, one nucleus a line: nucleus,
+               Xi in percent, reference compound, its sample conditions and
+               the source, separated by tabs.
 )",
          R"(  $ lorvanta-ref xi 13C 400.13 0 0
-    13C <tab> TMS <tab> 25.145020 <tab> 100.612768526
+    13C <tab> Me4Si <tab> 25.145020 <tab> 100.612768526
 )"}};
     for (CommandUsage& Piece : DataSetUsages()) Result.push_back(std::move(Piece));
     return Result;
@@ -448,9 +471,11 @@ int RunLorvantaRef(const std::vector<std::string>& Arguments, int Input, std::os
   } else {
     try {
       Request Asked = ParseArguments(Arguments);
-      if (Asked.Indirect) Asked.IndirectPrefix = IndirectPrefix(*Asked.Nucleus, Settings);
+      if (Asked.Indirect && !Asked.List) Asked.IndirectPrefix = IndirectPrefix(*Asked.Nucleus, Settings);
       if (Asked.Help) {
         Out << (Arguments.size() == 2 ? CommandUsageText(*FindUsage(Arguments[1])) : UsageText());
+      } else if (Asked.List) {
+        Out << ScaleTable(Asked.Scale, Settings);
       } else if (Asked.DataSets) {
         Status = RunDataSetCommand(Arguments, Out, Err, Settings);
       } else if (Asked.Batch) {

@@ -34,14 +34,15 @@ lorvanta-ref s|set shift show
 lorvanta-ref -|--help --version -V -h
 lorvanta-ref help s|set shift show
 lorvanta-ref shift --|--help --zero
-lorvanta-ref xi --|--help --scale
+lorvanta-ref xi --|--help --list --scale
 lorvanta-ref xi --scale |dss tms
-lorvanta-ref xi |13C 15N 19F 1H 29Si 2H 31P
-lorvanta-ref xi 1|13C 15N 19F 1H
+lorvanta-ref xi |101Ru 103Rh 105Pd 107Ag 109Ag 10B 111Cd 113Cd 113In 115In 115Sn 117Sn 119Sn 11B 121Sb 123Sb 123Te 125Te 127I 129Xe 131Xe 133Cs 135Ba 137Ba 138La 139La 13C 14N 15N 171Yb 17O 181Ta 183W 185Re 187Os 187Re 189Os 195Pt 199Hg 19F 1H 201Hg 203Tl 205Tl 207Pb 209Bi 21Ne 235U 23Na 25Mg 27Al 29Si 2H 31P 33S 35Cl 37Cl 39K 3H 3He 40K 41K 43Ca 45Sc 47Ti 49Ti 50V 51V 53Cr 55Mn 57Fe 59Co 61Ni 63Cu 65Cu 67Zn 69Ga 6Li 71Ga 73Ge 75As 77Se 79Br 7Li 81Br 83Kr 85Rb 87Rb 87Sr 89Y 91Zr 93Nb 95Mo 97Mo 99Ru 99Tc 9Be
+lorvanta-ref xi 1|101Ru 103Rh 105Pd 107Ag 109Ag 10B 111Cd 113Cd 113In 115In 115Sn 117Sn 119Sn 11B 121Sb 123Sb 123Te 125Te 127I 129Xe 131Xe 133Cs 135Ba 137Ba 138La 139La 13C 14N 15N 171Yb 17O 181Ta 183W 185Re 187Os 187Re 189Os 195Pt 199Hg 19F 1H
 lorvanta-ref xi --scale dss |13C 15N 19F 1H 31P
 lorvanta-ref xi --scale dss 13C |
 lorvanta-ref show --|--header --help --nucleus
-lorvanta-ref set --|--header --help --nucleus --scale --water-at --write
+lorvanta-ref set --|--header --help --nucleus --scale --water-at --water-formula --write
+lorvanta-ref set bruker_h1 --water-at --water-formula |gottlieb list wishart
 lorvanta-ref show bruker_c|bruker_c13
 lorvanta-ref set bruker_h1 --scale dss varian_c|varian_c13.fid
 CASES

@@ -4,6 +4,7 @@
 #include "ref/command_line.h"
 
 #include <dirent.h>
+#include <gmpxx.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "lorvanta_version.h"
+#include "ref/data_sets/exact_decimal.h"
 #include "run_program.h"
 
 namespace lorvanta::ref {
@@ -29,6 +31,39 @@ const std::string kProgram = LORVANTA_REF_PROGRAM;
 const std::vector<std::string> kDotLocale{"LC_ALL=C.UTF-8"};
 
 Outcome RunRef(const Invocation& Call) { return RunProgram(kProgram, Call); }
+
+const std::string kDssSource =
+    "IUPAC 2008: Harris et al., Pure Appl. Chem. 80, 59-84, after Markley et al., J. Biomol. NMR 12, 1-23 (1998)";
+const std::string kMarkley = "Markley et al., J. Biomol. NMR 12, 1-23 (1998)";
+
+// The nuclei of Table 1 of the IUPAC 2001 recommendations, in its order.
+std::string TmsNuclei() {
+  return "1H 2H 3H 3He 6Li 7Li 9Be 10B 11B 13C 14N 15N 17O 19F 21Ne 23Na 25Mg 27Al 29Si 31P 33S 35Cl 37Cl 39K 40K "
+         "41K 43Ca 45Sc 47Ti 49Ti 50V 51V 53Cr 55Mn 57Fe 59Co 61Ni 63Cu 65Cu 67Zn 69Ga 71Ga 73Ge 75As 77Se 79Br 81Br "
+         "83Kr 85Rb 87Rb 87Sr 89Y 91Zr 93Nb 95Mo 97Mo 99Ru 99Tc 101Ru 103Rh 105Pd 107Ag 109Ag 111Cd 113Cd 113In "
+         "115In 115Sn 117Sn 119Sn 121Sb 123Sb 123Te 125Te 127I 129Xe 131Xe 133Cs 135Ba 137Ba 138La 139La 171Yb "
+         "181Ta 183W 185Re 187Os 187Re 189Os 195Pt 199Hg 201Hg 203Tl 205Tl 207Pb 209Bi 235U";
+}
+
+// A positive value from 10^-4 up to 10^12 with 12 significant digits, rounded to
+// nearest, trailing zeros kept: as xi writes a frequency.
+std::string TwelveDigits(const mpq_class& Value) {
+  int Exponent = 0;  // 10^Exponent <= Value < 10^(Exponent + 1)
+  mpq_class Power = 1;
+  while (Power * 10 <= Value) Power *= 10, ++Exponent;
+  while (Power > Value) Power /= 10, --Exponent;
+  mpq_class Scaled = Value / Power;
+  for (int Digit = 0; Digit < 11; ++Digit) Scaled *= 10;
+  const mpz_class Digits = (Scaled.get_num() * 2 + Scaled.get_den()) / (Scaled.get_den() * 2);
+  std::string Text = Digits.get_str();
+  if (Text.size() > 12) {  // rounded up to the next power of ten
+    Text.pop_back();
+    ++Exponent;
+  }
+  if (Exponent < 0) return "0." + std::string(static_cast<std::size_t>(-Exponent - 1), '0') + Text;
+  if (Exponent < 11) Text.insert(static_cast<std::size_t>(Exponent) + 1, ".");
+  return Text;
+}
 
 std::string Repeated(std::string_view Text, int Times) {
   std::string Result;
@@ -99,17 +134,82 @@ INSTANTIATE_TEST_SUITE_P(ZeroFrequency, Program,
 // 0.101329118 = 50.63458474240..., the published example for 15N on DSS.
 INSTANTIATE_TEST_SUITE_P(
     Indirect, Program,
-    ::testing::Values(Result("carbon", {"xi", "13C", "400.13", "0", "0"}, "13C\tTMS\t25.145020\t100.612768526\n"),
+    ::testing::Values(Result("carbon", {"xi", "13C", "400.13", "0", "0"}, "13C\tMe4Si\t25.145020\t100.612768526\n"),
                       Result("carbon_carrier", {"xi", "13C", "400.13", "0", "0", "100.6228"},
-                             "13C\tTMS\t25.145020\t100.612768526\t99.704\n"),
+                             "13C\tMe4Si\t25.145020\t100.612768526\t99.704\n"),
                       Result("scale_tms", {"xi", "--scale", "tms", "31P", "400.13", "0", "0"},
-                             "31P\tH3PO4 85 %\t40.480742\t161.975592965\n"),
-                      Result("hydrogen", {"xi", "1H", "400.13", "0", "0"}, "1H\tTMS\t100.000000\t400.130000000\n"),
+                             "31P\tH3PO4\t40.480742\t161.975592965\n"),
+                      Result("hydrogen", {"xi", "1H", "400.13", "0", "0"}, "1H\tMe4Si\t100.000000\t400.130000000\n"),
                       Result("nitrogen_dss", {"xi", "--scale", "dss", "15N", "499.7041891", "0", "0"},
                              "15N\tNH3 (liquid)\t10.1329118\t50.6345847424\n"),
                       Result("smallest_frequency", {"xi", "1H", "5e-324", "0", "0"},
-                             "1H\tTMS\t100.000000\t4.94065645841E-324\n")),
+                             "1H\tMe4Si\t100.000000\t4.94065645841E-324\n")),
     NameOf);
+
+// A nucleus as Bruker, Varian/Agilent and JCAMP-DX write it, in any case; the output
+// writes it as the table does. 400.13 * 0.26056859 = 104.2613099167 (by hand:
+// 400 * 0.26056859 = 104.227436, 0.13 * 0.26056859 = 0.0338739167).
+INSTANTIATE_TEST_SUITE_P(
+    NucleusForms, Program,
+    ::testing::Values(Result("bruker", {"xi", "27Al", "400.13", "0", "0"}, "27Al\tAl(NO3)3\t26.056859\t104.261309917\n"),
+                      Result("varian", {"xi", "Al27", "400.13", "0", "0"}, "27Al\tAl(NO3)3\t26.056859\t104.261309917\n"),
+                      Result("jcamp", {"xi", "^27Al", "400.13", "0", "0"}, "27Al\tAl(NO3)3\t26.056859\t104.261309917\n"),
+                      Result("capitals", {"xi", "27AL", "400.13", "0", "0"}, "27Al\tAl(NO3)3\t26.056859\t104.261309917\n"),
+                      Result("carbon_varian", {"xi", "--scale", "dss", "C13", "600.13", "0", "0"},
+                             "13C\tDSS\t25.1449530\t150.902406439\n")),
+    NameOf);
+
+// xi --list prints the scale's rows: nucleus, ratio, compound, conditions, source.
+INSTANTIATE_TEST_SUITE_P(
+    List, Program,
+    ::testing::Values(Result("dss", {"xi", "--list", "--scale", "dss"},
+                             "1H\t100.000000\tDSS\t\t" + kDssSource + "\n"
+                             "13C\t25.1449530\tDSS\t\t" + kDssSource + "\n"
+                             "15N\t10.1329118\tNH3 (liquid)\t\t" + kDssSource + "\n"
+                             "19F\t94.0867196\tCF3COOH 100 % (external)\t\t" + kMarkley + "\n"
+                             "31P\t40.4808636\t(CH3O)3PO 10 % (internal)\t\t" + kMarkley + "\n"),
+                      Usage("list_and_nucleus", {"xi", "--list", "13C"}, "xi: --list takes no nucleus and no numbers")),
+    NameOf);
+
+// The tms list is Table 1: 97 lines, the first and a few new nuclei as published.
+TEST(Ref, ListOfTheTmsScaleIsTableOne) {
+  const Outcome Got = RunRef({.Arguments = {"xi", "--list"}, .Environment = kDotLocale});
+  EXPECT_EQ(Got.ExitStatus, kExitSuccess);
+  std::vector<std::string> Lines;
+  std::istringstream In(Got.Output);
+  for (std::string Line; std::getline(In, Line);) Lines.push_back(Line);
+  ASSERT_EQ(Lines.size(), 97u);
+  const std::string Source = "\tIUPAC 2001: Harris et al., Pure Appl. Chem. 73, 1795-1818, Table 1";
+  EXPECT_EQ(Lines.front(), "1H\t100.000000\tMe4Si\tCDCl3, \u03c6 = 1%" + Source);
+  EXPECT_EQ(Lines[8], "11B\t32.083974\tBF3\u00b7Et2O\tCDCl3" + Source);
+  EXPECT_EQ(Lines[89], "195Pt\t21.496784\tNa2PtCl6\tD2O, 1.2 M" + Source);
+  EXPECT_EQ(Lines.back(), "235U\t1.841400\tUF6\tC6D6, \u03c6 = 10%" + Source);
+}
+
+// The frequency of 0 ppm of nuclei the inorganic chemist references, against the exact
+// product e * Xi / 100 rounded to 12 significant digits. By hand for 195Pt:
+// 400.13 * 21.496784 = 8598.7136 + 2.79458192 = 8601.50818192, so v = 86.0150818192.
+TEST(Ref, NewNucleiAgainstExactProducts) {
+  struct Reference {
+    const char* A;
+    const char* C;
+    mpq_class Zero;  // e = A * 10^6 / (10^6 + C), exactly
+  };
+  const Reference References[] = {{"400.13", "0", Decimal("400.13")},
+                                  {"600.1330012", "4.7396", Decimal("600.1330012") * 1000000 /
+                                                                    (1000000 + Decimal("4.7396"))}};
+  const std::pair<const char*, const char*> Nuclei[] = {{"11B", "32.083974"},  {"27Al", "26.056859"},
+                                                         {"77Se", "19.071513"}, {"119Sn", "37.290632"},
+                                                         {"195Pt", "21.496784"}, {"207Pb", "20.920599"}};
+  for (const Reference& R : References) {
+    for (const auto& [Nucleus, Percent] : Nuclei) {
+      const Outcome Got = RunRef({.Arguments = {"xi", Nucleus, R.A, "0", R.C}, .Environment = kDotLocale});
+      const std::string Printed = Got.Output.substr(Got.Output.rfind('\t') + 1);
+      EXPECT_EQ(Printed, TwelveDigits(R.Zero * Decimal(Percent) / 100) + "\n") << Nucleus << " from " << R.A;
+    }
+  }
+  EXPECT_EQ(TwelveDigits(Decimal("400.13") * Decimal("21.496784") / 100), "86.0150818192");
+}
 
 // Every message of a failed calculation, in the order of the window's steps.
 INSTANTIATE_TEST_SUITE_P(
@@ -220,8 +320,10 @@ INSTANTIATE_TEST_SUITE_P(
         Usage("scale_without_name", {"xi", "--scale"}, "xi: --scale needs tms or dss"),
         Usage("scale_name", {"xi", "--scale", "TMS", "13C", "1", "0", "0"},
               "xi: unknown scale 'TMS'; the scales are tms and dss"),
-        Usage("nucleus", {"xi", "C13", "1", "0", "0"},
-              "xi: unknown nucleus 'C13'; the table holds 1H 2H 13C 15N 19F 29Si 31P"),
+        Usage("nucleus", {"xi", "--scale", "dss", "carbon", "1", "0", "0"},
+              "xi: unknown nucleus 'carbon'; the dss scale holds 1H 13C 15N 19F 31P"),
+        Usage("nucleus_on_no_scale", {"xi", "197Au", "1", "0", "0"},
+              "xi: unknown nucleus '197Au'; the tms scale holds " + TmsNuclei()),
         Usage("no_ratio_on_scale", {"xi", "--scale", "dss", "29Si", "1", "0", "0"},
               "xi: 29Si has no ratio on the dss scale, which holds 1H 13C 15N 19F 31P"),
         Case{"batch_not_read",
@@ -312,7 +414,8 @@ INSTANTIATE_TEST_SUITE_P(
         HelpLines{"xi",
                   {"help", "xi"},
                   {"Usage: lorvanta-ref xi [--scale tms|dss] NUCLEUS A B C [F]",
-                   "  or:  lorvanta-ref xi [--scale tms|dss] NUCLEUS -", ""},
+                   "  or:  lorvanta-ref xi [--scale tms|dss] NUCLEUS -",
+                   "  or:  lorvanta-ref xi --list [--scale tms|dss]", ""},
                   "  $ lorvanta-ref xi 13C 400.13 0 0"},
         HelpLines{"show",
                   {"show", "-h"},
@@ -321,7 +424,8 @@ INSTANTIATE_TEST_SUITE_P(
         HelpLines{"set",
                   {"set", "x", "--help"},
                   {"Usage: lorvanta-ref set REFERENCE-PATH [A B C] [OPTION]... PATH...",
-                   "  or:  lorvanta-ref set REFERENCE-PATH --water-at [T] [OPTION]... PATH...", ""},
+                   "  or:  lorvanta-ref set REFERENCE-PATH --water-at [T] [OPTION]... PATH...",
+                   "  or:  lorvanta-ref set --water-formula list", ""},
                   "  $ lorvanta-ref set bruker_h1 --scale dss bruker_c13"}),
     [](const ::testing::TestParamInfo<HelpLines>& Info) { return std::string(Info.param.Name); });
 
@@ -410,8 +514,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"indirect",
              {"xi", "13C", "-"},
              "400.13\t0\t0\n400.13\t0\t0\t100.6228\n400.13\t0\n0\t0\t0\t1\n",
-             "13C\tTMS\t25.145020\t100.612768526\n"
-             "13C\tTMS\t25.145020\t100.612768526\t99.704\n"
+             "13C\tMe4Si\t25.145020\t100.612768526\n"
+             "13C\tMe4Si\t25.145020\t100.612768526\t99.704\n"
              "error: expected 3 or 4 fields separated by tabs (A B C [F]), got 2\n"
              "error: division by zero: the reference carrier is 0 MHz\n",
              "lorvanta-ref: line 3: expected 3 or 4 fields separated by tabs (A B C [F]), got 2\n"
@@ -440,7 +544,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Failure("point", {"shift", "150.0", "0.0", "0.0", "150.0"},
                               "RefOmega0: '150.0' is not a number with the decimal separator ','"),
                       Result("indirect", {"xi", "13C", "400,13", "0", "0", "100,6228"},
-                             "13C\tTMS\t25,145020\t100,612768526\t99,704\n"),
+                             "13C\tMe4Si\t25,145020\t100,612768526\t99,704\n"),
                       Case{"batch", {"shift", "-"}, "150,0\t0,0\t0,0\t150,0\n", "0\n", "", kExitSuccess}),
     NameOf);
 

@@ -140,17 +140,28 @@ TEST(Referencing, IndirectReferencingOverGeneratedReferences) {
   std::mt19937_64 Random(20011795);
   std::uniform_int_distribution<int> Megahertz(20, 1200), Millionths(0, 999999), Shift(-2000, 2000);
   const auto Text = [&](int Whole) { return std::to_string(Whole) + "." + std::to_string(Millionths(Random)); };
+  // Each row's ratios as the model reads them, once.
+  struct Ratios {
+    const XiRatio& Nucleus;
+    const XiRatio& Hydrogen;
+    mpq_class XiNucleus, XiHydrogen;
+  };
+  std::vector<Ratios> Rows;
+  for (const XiRatio& Nucleus : BuiltInXiTable()) {
+    const XiRatio& Hydrogen = *FindXiRatio(BuiltInXiTable(), "1H", Nucleus.Scale);
+    Rows.push_back({Nucleus, Hydrogen, Extended(DecimalValue(Nucleus.Percent)), Extended(DecimalValue(Hydrogen.Percent))});
+  }
   for (int Sample = 0; Sample < 3000; ++Sample) {
     const std::string A = Text(Megahertz(Random)), B = Text(Shift(Random)), C = Text(Shift(Random) / 100);
     SCOPED_TRACE(A + " " + B + " " + C);
-    const double Zero = ZeroFrequencyByRationals(A, B, C);
-    for (const XiRatio& Nucleus : BuiltInXiTable()) {
-      const XiRatio& Hydrogen = *FindXiRatio(BuiltInXiTable(), "1H", Nucleus.Scale);
-      const double Expected = ToDouble(Extended(Exact(Zero) * Extended(DecimalValue(Nucleus.Percent))) /
-                                       Extended(DecimalValue(Hydrogen.Percent)));
-      ASSERT_EQ(HexText(IndirectReference(Nucleus, Hydrogen, {A, B, C}, std::nullopt, kDot).ZeroFrequency),
-                HexText(Expected))
-          << Nucleus.Nucleus << " " << Nucleus.Scale;
+    const mpq_class Zero = Exact(ZeroFrequencyByRationals(A, B, C));
+    for (const Ratios& Row : Rows) {
+      const double Expected = ToDouble(Extended(Zero * Row.XiNucleus) / Row.XiHydrogen);
+      const double Got = IndirectReference(Row.Nucleus, Row.Hydrogen, {A, B, C}, std::nullopt, kDot).ZeroFrequency;
+      // The texts, which take most of the time, only for a difference.
+      if (Got != Expected) {
+        ASSERT_EQ(HexText(Got), HexText(Expected)) << Row.Nucleus.Nucleus << " " << Row.Nucleus.Scale;
+      }
     }
   }
 }

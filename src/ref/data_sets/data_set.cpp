@@ -77,7 +77,9 @@ std::vector<FileRewrite> DataSetFormat::Rewrites(const DataSet& Set, const std::
 DataSet ReadDataSet(const std::string& Path, const GivenNuclei& Given) {
   const FileAccess Files = DiskFiles();
   std::error_code Error;
-  if (!std::filesystem::is_directory(Path, Error)) return ReadFile(Path, Given, Files);
+  const bool Folder = std::filesystem::is_directory(Path, Error);
+  if (Error == std::errc::too_many_symbolic_link_levels) FailDataSet(Path + ": is a loop of symbolic links");
+  if (!Folder) return ReadFile(Path, Given, Files);
   const auto Holds = [&](const std::string& Name) { return Files.Exists(JoinedPath(Path, Name)); };
   if (Holds("acqus")) return BrukerExperiment(Path, Path, Files);
   if (Holds("procs")) return BrukerDataSet(Path, JoinedPath(Path, "../.."), Path, Files);

@@ -4,7 +4,7 @@
 // carrier, frequency of 0 ppm and the values the format keeps the referencing as.
 //
 // Every number of a text file is read as the window reads a field, with "." as the
-// separator (ParseDecimal), and stored as a double; a frequency must be above 0 MHz.
+// separator (ParseDecimal), and stored as a double; a frequency must be 1 Hz or more.
 // The formats, each read in its own file: bruker.h, varian.h, jcamp.h, nmrpipe.h.
 
 #include <cstddef>
@@ -81,7 +81,7 @@ using GivenNuclei = std::vector<std::pair<std::string, std::string>>;
 //   "h1/acqus: ##$SFO1 is missing"
 //   "h1/pdata/1/procs: line 7: ##$SF: 'x' is not a number"
 //   "h1/pdata/1/procs: line 7: ##$SF: '1e999' is beyond the range of a double"
-//   "h1/pdata/1/procs: line 7: ##$SF: '0' is not a frequency above 0 MHz"
+//   "h1/pdata/1/procs: line 7: ##$SF: '0' is not a frequency of 1 Hz or more"
 //   "h1/acqus: line 3: ##$NUC1: 'off' is not a nucleus"
 //   "h1/acqus: is larger than 16 MB"
 //   "hsqc.ft2: dimension Y: FDF1LABEL 'ID' names no nucleus: give --nucleus Y=NUCLEUS"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <iterator>
 #include <optional>
 #include <ostream>
@@ -14,8 +15,10 @@
 #include "ref/data_sets/data_set.h"
 #include "ref/data_sets/file_numbers.h"
 #include "ref/data_sets/file_rewrite.h"
+#include "ref/nucleus.h"
 #include "ref/referencing.h"
 #include "ref/usage_error.h"
+#include "ref/water.h"
 #include "ref/xi_table.h"
 
 namespace lorvanta::ref {
@@ -24,12 +27,6 @@ namespace {
 constexpr std::string_view kProgram = "lorvanta-ref";
 // Parameter files write numbers with "."; so do the texts built from them here.
 const TFormatSettings kFileSettings;
-
-// Water's shift against DSS as a function of temperature, T in kelvin.
-constexpr std::u16string_view kWaterShiftAtZeroKelvin = u"7.83";  // ppm
-constexpr std::u16string_view kWaterKelvinPerPpm = u"96.9";       // K/ppm
-constexpr std::u16string_view kZeroCelsius = u"273.15";           // K
-constexpr std::string_view kWaterSource = "Wishart et al., J. Biomol. NMR 6, 135 (1995)";
 
 // A text written with the file settings' "." in the separator of Settings.
 std::u16string Localized(std::u16string Text, const TFormatSettings& Settings) {
@@ -110,7 +107,7 @@ void AddGivenNucleus(const std::string& Command, const std::vector<std::string>&
   const std::string& Text = Arguments[Next];
   const std::size_t Equals = Text.find('=');
   const std::optional<std::string> Nucleus =
-      Equals == std::string::npos ? std::nullopt : NucleusName(std::string_view(Text).substr(Equals + 1));
+      Equals == std::string::npos ? std::nullopt : CanonicalNucleus(std::string_view(Text).substr(Equals + 1));
   if (Equals == 0 || !Nucleus)
     UsageFailure(Command + ": --nucleus " + Quoted(Text) + " is not DIM=NUCLEUS, such as Y=15N");
   const std::string Name = Text.substr(0, Equals);
@@ -124,7 +121,8 @@ struct SetRequest {
   std::string ReferencePath;
   std::optional<std::array<std::string, 3>> Fields;  // A B C
   bool Water = false;
-  std::optional<std::string> Temperature;  // as given: "298.15", "25C"
+  std::optional<WaterTemperature> Temperature;  // as given: "298.15", "25C"
+  const WaterFormula* Formula = nullptr;        // as given, else the default
   std::string Scale;
   bool Header = false;
   bool Write = false;  // the new referencing into the files of Paths
@@ -140,6 +138,9 @@ SetRequest ParseSet(const std::vector<std::string>& Arguments, const TFormatSett
   if (Next < Arguments.size() && IsNumber(FromUtf8(Arguments[Next]), Settings)) {
     if (Next + 3 > Arguments.size()) UsageFailure("set: needs the three numbers A B C after the reference path");
     Asked.Fields = {Arguments[Next], Arguments[Next + 1], Arguments[Next + 2]};
+    // A is the reference's carrier: a frequency of a spectrometer, as a file's would be.
+    if (const std::optional<long double> A = TryParseDecimalUtf8(Arguments[Next], Settings); !A || *A < kLowestFrequency)
+      UsageFailure("set: A " + Quoted(Arguments[Next]) + " is not a frequency of 1 Hz or more");
     Next += 3;
   }
   for (; Next < Arguments.size() && Arguments[Next].starts_with("--"); ++Next) {
@@ -147,13 +148,12 @@ SetRequest ParseSet(const std::vector<std::string>& Arguments, const TFormatSett
     if (Option == "--water-at") {
       Asked.Water = true;
       if (Next + 1 < Arguments.size()) {
-        const std::string& Text = Arguments[Next + 1];
-        const bool Celsius = Text.ends_with('C');
-        if (IsNumber(FromUtf8(Celsius ? std::string_view(Text).substr(0, Text.size() - 1) : Text), Settings)) {
-          Asked.Temperature = Text;
-          ++Next;
-        }
+        Asked.Temperature = WaterAtArgument(Arguments[Next + 1], Settings);
+        if (Asked.Temperature) ++Next;
       }
+    } else if (Option == "--water-formula") {
+      if (++Next == Arguments.size()) UsageFailure("set: --water-formula needs a formula's name, or list");
+      Asked.Formula = &FindWaterFormula(Arguments[Next]);
     } else if (Option == "--scale") {
       if (++Next == Arguments.size()) UsageFailure("set: --scale needs tms or dss");
       Asked.Scale = Arguments[Next];
@@ -170,6 +170,8 @@ SetRequest ParseSet(const std::vector<std::string>& Arguments, const TFormatSett
     }
   }
   if (Asked.Water && Asked.Fields) UsageFailure("set: A B C and --water-at name two references; give one");
+  if (Asked.Formula && !Asked.Water) UsageFailure("set: --water-formula chooses the formula of --water-at; give both");
+  if (!Asked.Formula) Asked.Formula = &WaterFormulas().front();
   if (Asked.Water && Asked.Scale == "tms")
     UsageFailure("set: --water-at gives the shift of water on the dss scale, not on tms");
   if (Asked.Scale.empty()) Asked.Scale = Asked.Water ? "dss" : "tms";
@@ -205,38 +207,22 @@ std::size_t ReferenceDimension(const DataSet& Set) {
                                   Set.Dimensions.begin());
 }
 
-// The shift of water at the temperature asked, or the data set's own, as C of the
-// window: 7.83 - T/96.9, T in kelvin, written with 5 significant digits. Says on Out
-// which temperature and shift it took.
+// The shift of water at the temperature asked, or the data set's own, by the formula
+// asked, as C of the window, written with 5 significant digits. Says on Out which
+// temperature, formula and shift it took.
 std::string WaterShift(const SetRequest& Asked, const DataSet& Set, const Dimension& Of, std::ostream& Out,
                        const TFormatSettings& Settings) {
   if (Of.Nucleus != "1H") Fail(Of.NucleusWhere + ": --water-at needs a 1H data set, not " + Of.Nucleus);
-  std::string Text;
-  TFormatSettings TextSettings = Settings;
-  bool Celsius = false;
-  if (Asked.Temperature) {
-    Text = *Asked.Temperature;
-    Celsius = Text.ends_with('C');
-    if (Celsius) Text.pop_back();
-  } else {
+  std::optional<WaterTemperature> T = Asked.Temperature;
+  if (!T) {
     if (!Set.Temperature) Fail(Set.TemperatureKey + " is missing; give the temperature as --water-at T");
-    Text = Set.Temperature->Text;
-    Celsius = Set.TemperatureInCelsius;
-    TextSettings = kFileSettings;
+    // The file's number has been read already.
+    T = ReadTemperature(Set.Temperature->Text,
+                        Set.TemperatureInCelsius ? TemperatureUnit::Celsius : TemperatureUnit::Kelvin, kFileSettings);
+    if (const std::optional<std::string> Why = NotLiquidWater(*T)) Fail(Set.Temperature->Where + ": " + *Why);
   }
-  double Kelvin = 0, Shift = 0;
-  {
-    const ScopedCalculationFpEnvironment Environment;
-    const long double Read = ParseDecimal(FromUtf8(Text), TextSettings);
-    Kelvin = static_cast<double>(Celsius ? Read + ParseDecimal(kZeroCelsius, kFileSettings) : Read);
-    Shift = static_cast<double>(ParseDecimal(kWaterShiftAtZeroKelvin, kFileSettings) -
-                                Kelvin / ParseDecimal(kWaterKelvinPerPpm, kFileSettings));
-  }
-  if (!std::isfinite(Kelvin) || !std::isfinite(Shift))
-    Fail("--water-at: the temperature " + Quoted(Text) + " is beyond the range of a double");
-  Out << "water at " << ToUtf8(FormatGeneral(Kelvin, 7, 2, Settings)) << " K: 7.83 - T/96.9 = "
-      << ToUtf8(FormatGeneral(Shift, 5, 2, Settings)) << " ppm on the DSS scale (" << kWaterSource << ")\n";
-  return ToUtf8(FormatGeneral(Shift, 5, 2, kFileSettings));
+  Out << WaterLine(*Asked.Formula, *T, Settings) << '\n';
+  return ToUtf8(FormatGeneral(Asked.Formula->Shift(*T), 5, 2, kFileSettings));
 }
 
 Reference FindReference(const SetRequest& Asked, std::ostream& Out, const TFormatSettings& Settings) {
@@ -261,12 +247,48 @@ const XiRatio& RatioOf(const Dimension& Of, const std::string& Scale) {
   return *Row;
 }
 
+// How far one spectrometer moves its 0 ppm, as a fraction of the frequency. Its basic
+// frequency is set so that 0 ppm lies near it, and the lock keeps the field within the
+// spread of the lock solvents' 2H shifts (about 10 ppm), so referencing on one
+// spectrometer moves 0 ppm by well under 20 ppm. Two 700 MHz spectrometers of one lab
+// lie 106 ppm apart (BF1 700.100974 and 700.175 MHz), different fields by percents.
+constexpr long double kOneSpectrometer = 50e-6L;
+
+// Raises when Set seems to come from another spectrometer than the reference: when it
+// has 1H dimensions, their new 0 ppm (the reference's 1H 0 ppm) against the one each
+// stores; else each dimension's new 0 ppm against its stored one. A nucleus other than
+// 1H may lie farther by the spread of its ratio between the scales' reference
+// compounds (RatioSpread: 380 ppm for 15N), since a spectrometer's basic frequency may
+// follow either compound.
+void CheckOneSpectrometer(const DataSet& Set, const std::vector<double>& Zeros) {
+  const bool HasHydrogen = std::any_of(Set.Dimensions.begin(), Set.Dimensions.end(),
+                                       [](const Dimension& Of) { return Of.Nucleus == "1H"; });
+  for (std::size_t Index = 0; Index < Set.Dimensions.size(); ++Index) {
+    const Dimension& Of = Set.Dimensions[Index];
+    if (HasHydrogen && Of.Nucleus != "1H") continue;
+    bool Apart = false;
+    {
+      const ScopedCalculationFpEnvironment Environment;
+      const long double Stored = Of.Zero.Value;
+      const long double Distance = (static_cast<long double>(Zeros[Index]) - Stored) / Stored;
+      Apart = (Distance < 0 ? -Distance : Distance) > kOneSpectrometer + RatioSpread(BuiltInXiTable(), Of.Nucleus);
+    }
+    if (Apart) {
+      Fail(DimensionWhere(Set, Index) + ": the reference puts 0 ppm of " + Of.Nucleus + " at " +
+           ToUtf8(FormatFrequency(Zeros[Index], kFileSettings)) + " MHz, the data set at " +
+           ToUtf8(FormatFrequency(Of.Zero.Value, kFileSettings)) +
+           " MHz: the data sets seem to come from different spectrometers");
+    }
+  }
+}
+
 // The lines of set for Set: each dimension's new 0 ppm, its nucleus's from the
-// reference directly or through the ratios of the scale, and its carrier's new shift.
-// The new 0-ppm frequencies go into Zeros, one per dimension.
+// reference directly or through the ratios of the scale, and its carrier's new shift;
+// none for a data set of another spectrometer (CheckOneSpectrometer). The new 0-ppm
+// frequencies go into Zeros, one per dimension.
 std::string SetLines(const Reference& From, const DataSet& Set, const std::string& Scale,
                      const TFormatSettings& Settings, std::vector<double>& Zeros) {
-  std::string Lines;
+  std::vector<double> Shifts;
   for (std::size_t Index = 0; Index < Set.Dimensions.size(); ++Index) {
     const Dimension& Of = Set.Dimensions[Index];
     // The carrier as a text of the reference's numbers, in their settings.
@@ -285,8 +307,14 @@ std::string SetLines(const Reference& From, const DataSet& Set, const std::strin
       Zero = Result.ZeroFrequency;
       Shift = *Result.ShiftPpm;
     }
-    Lines += (Index == 0 ? "" : "\n") + Line(Set, Index, Zero, Shift, Set.Format->Referencing(Set, Index, Zero), Settings);
     Zeros.push_back(Zero);
+    Shifts.push_back(Shift);
+  }
+  CheckOneSpectrometer(Set, Zeros);
+  std::string Lines;
+  for (std::size_t Index = 0; Index < Set.Dimensions.size(); ++Index) {
+    Lines += (Index == 0 ? "" : "\n") +
+             Line(Set, Index, Zeros[Index], Shifts[Index], Set.Format->Referencing(Set, Index, Zeros[Index]), Settings);
   }
   return Lines;
 }
@@ -338,6 +366,13 @@ int RunShow(const std::vector<std::string>& Arguments, std::ostream& Out, std::o
 
 int RunSet(const std::vector<std::string>& Arguments, std::ostream& Out, std::ostream& Err,
            const TFormatSettings& Settings) {
+  // Like --help, the list stands wherever it is asked for.
+  for (std::size_t I = 1; I + 1 < Arguments.size(); ++I) {
+    if (Arguments[I] == "--water-formula" && Arguments[I + 1] == "list") {
+      Out << WaterFormulaList(Settings);
+      return kExitSuccess;
+    }
+  }
   const SetRequest Asked = ParseSet(Arguments, Settings);
   if (Asked.Header) Out << kColumns << '\n';
   std::optional<Reference> From;
@@ -350,6 +385,9 @@ int RunSet(const std::vector<std::string>& Arguments, std::ostream& Out, std::os
   // With --write every file is read and its new content built before any is written.
   std::vector<FileRewrite> Rewrites;
   for (const std::string& Path : Asked.Paths) {
+    // The reference's lines stand once, first, even when a pattern of the shell names it again.
+    std::error_code Error;
+    if (Path == Asked.ReferencePath || std::filesystem::equivalent(Path, Asked.ReferencePath, Error)) continue;
     const auto Lines = [&] {
       const DataSet Set = ReadDataSet(Path, Asked.Given);
       std::vector<double> Zeros;
@@ -375,6 +413,18 @@ int RunSet(const std::vector<std::string>& Arguments, std::ostream& Out, std::os
     return kExitFailure;
   }
   return Status;
+}
+
+// The water formulas of the usage text, from their table.
+std::string WaterFormulasUsage() {
+  std::string Text;
+  for (const WaterFormula& Formula : WaterFormulas()) {
+    std::string Name(Formula.Name);
+    Name.resize(10, ' ');
+    Text += "         " + Name + std::string(Formula.Equation) + ", " + std::string(Formula.Variable) + "\n" +
+            "                   (" + std::string(Formula.Source) + ")\n";
+  }
+  return Text;
 }
 
 }  // namespace
@@ -433,7 +483,8 @@ key, also on standard error; the others go on.
     bruker_h1 Bruker F1 1H 600.132820810 600.129994100 4.7102 SR=-5.900
 )"},
       {"set",
-       {"set REFERENCE-PATH [A B C] [OPTION]... PATH...", "set REFERENCE-PATH --water-at [T] [OPTION]... PATH..."},
+       {"set REFERENCE-PATH [A B C] [OPTION]... PATH...", "set REFERENCE-PATH --water-at [T] [OPTION]... PATH...",
+        "set --water-formula list"},
        Paths, R"(set:
   References data sets from REFERENCE-PATH and prints, for every dimension of
   it and of each PATH, the columns of show with the new frequency of 0 ppm,
@@ -447,15 +498,17 @@ key, also on standard error; the others go on.
   only 1H dimension; its 0 ppm is e of shift for
     A B C         the numbers given, the window's fields (taken as such when
                   the argument after REFERENCE-PATH is a number);
-    --water-at T  A = its carrier, B = 0, C = 7.83 - T/96.9 (ppm, DSS scale,
-                  Wishart et al., J. Biomol. NMR 6, 135 (1995)), 5 digits, T in
-                  K or as 25C, else the data set's TE or temp; a first line
-                  gives T and C;
+    --water-at T  A = its carrier, B = 0, C = the shift of water at T (ppm,
+                  DSS scale) by --water-formula, 5 digits, T in K (250 to 400)
+                  or as 25C, else the data set's TE or temp; a first line gives
+                  T, the formula and C;
     neither       A = its stored 0-ppm frequency (SF, reffrq), B = C = 0.
   A dimension of the reference's nucleus gets e, one of another nucleus what xi
   prints for the same numbers (--scale, tms by default, dss with --water-at).
 
   --scale tms|dss  the scale of the ratios: tms by default, dss with --water-at.
+  --water-formula NAME  the shift of water at T, the first by default:
+)" + WaterFormulasUsage() + R"(  --water-formula list  prints the formulas, their shift at 25 C and sources.
   --header  first a line naming the columns, as for show.
   --nucleus DIM=NUCLEUS  as for show.
   --write  then writes it into the files of each PATH, every dimension:

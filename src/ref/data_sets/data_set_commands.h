@@ -12,14 +12,14 @@
 //     bruker_h1  Bruker  F1  1H  600.132820810  600.129994100  4.7102  SR=-5.900
 //   --nucleus names the nucleus of a dimension by its name, for a file that names none.
 //
-// set REFERENCE-PATH [A B C | --water-at [T]] [--scale tms|dss] [--header]
-//     [--nucleus DIM=NUCLEUS]... PATH...
+// set REFERENCE-PATH [A B C | --water-at [T] [--water-formula NAME]] [--scale tms|dss]
+//     [--header] [--nucleus DIM=NUCLEUS]... PATH...
 //   The frequency of 0 ppm of the reference dimension (the direct dimension of the
 //   reference data set when it is 1H, else its only 1H dimension, else its direct one)
 //   is e of the window's fields A B C as given; with --water-at, of A = its carrier,
 //   B = 0 and C = the shift of water at T (kelvin, or "25C"; without T the data set's
-//   own temperature),
-//     C = 7.83 - T/96.9 ppm on the DSS scale (Wishart et al., J. Biomol. NMR 6, 135 (1995)),
+//   own temperature; 250 K to 400 K) by the formula named (ref/water.h; Wishart et al.
+//   1995 unless named), on the DSS scale,
 //   written with 5 significant digits; with neither, of A = its stored 0-ppm
 //   frequency, B = 0, C = 0. A dimension of its nucleus gets e, one of another nucleus
 //   X the frequency xi prints for X from the same A B C, with Ξ of the reference's
@@ -40,6 +40,8 @@
 // others) on Out and "lorvanta-ref: MESSAGE" on Err, and the others go on; the status
 // is then kExitFailure.
 // Arguments that do not fit raise EUsageError (ref/usage_error.h).
+//
+// set --water-formula list, wherever the two stand, prints the formulas (WaterFormulaList).
 
 #include <iosfwd>
 #include <string>

@@ -1,21 +1,14 @@
 #include "ref/data_sets/file_numbers.h"
 
 #include <charconv>
-#include <cctype>
 #include <cmath>
 
 #include "calc/calc.h"
 #include "platform/core/utf8.h"
+#include "ref/nucleus.h"
 #include "ref/referencing.h"
 
 namespace lorvanta::ref {
-namespace {
-
-bool IsDigit(char C) { return C >= '0' && C <= '9'; }
-bool IsLetter(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
-
-}  // namespace
-
 void FailDataSet(const std::string& Message) { throw EDataSetError(FromUtf8(Message)); }
 
 std::vector<std::string_view> ComparedKeys(std::initializer_list<Key> Keys) {
@@ -51,8 +44,8 @@ FileNumber NumberOf(std::string Text, std::string Where, bool IsFrequency) {
   Number.Value = static_cast<double>(Read);
   if (std::isinf(Number.Value))
     FailDataSet(Number.Where + ": " + Quoted(Number.Text) + " is beyond the range of a double");
-  if (IsFrequency && !(Number.Value > 0))
-    FailDataSet(Number.Where + ": " + Quoted(Number.Text) + " is not a frequency above 0 MHz");
+  if (IsFrequency && !(Number.Value >= kLowestFrequency))
+    FailDataSet(Number.Where + ": " + Quoted(Number.Text) + " is not a frequency of 1 Hz or more");
   return Number;
 }
 
@@ -67,32 +60,10 @@ std::optional<FileNumber> OptionalNumber(const ParameterFile& File, const Key& N
   return NumberOf(Found->Value, WhereIn(File, *Found, Name), IsFrequency);
 }
 
-std::optional<std::string> NucleusName(std::string_view Text) {
-  if (Text.starts_with("^")) Text.remove_prefix(1);
-  std::size_t Digits = 0, Letters = 0;
-  const bool MassFirst = !Text.empty() && IsDigit(Text.front());
-  std::size_t I = 0;
-  const auto Take = [&](bool (*Is)(char), std::size_t& Count) {
-    while (I < Text.size() && Is(Text[I])) ++I, ++Count;
-  };
-  if (MassFirst) {
-    Take(IsDigit, Digits);
-    Take(IsLetter, Letters);
-  } else {
-    Take(IsLetter, Letters);
-    Take(IsDigit, Digits);
-  }
-  if (I != Text.size() || Digits == 0 || Digits > 3 || Letters == 0 || Letters > 2) return std::nullopt;
-  const std::string_view Mass = MassFirst ? Text.substr(0, Digits) : Text.substr(Letters);
-  std::string Symbol(MassFirst ? Text.substr(Digits) : Text.substr(0, Letters));
-  for (char& C : Symbol) C = static_cast<char>(&C == &Symbol.front() ? std::toupper(C) : std::tolower(C));
-  return std::string(Mass) + Symbol;
-}
-
 void ReadNucleus(Dimension& Into, const ParameterFile& File, const Key& Name) {
   const Parameter& Found = RequiredParameter(File, Name);
   Into.NucleusWhere = WhereIn(File, Found, Name);
-  const std::optional<std::string> Nucleus = NucleusName(Found.Value);
+  const std::optional<std::string> Nucleus = CanonicalNucleus(Found.Value);
   if (!Nucleus) FailDataSet(Into.NucleusWhere + ": " + Quoted(Found.Value) + " is not a nucleus");
   Into.Nucleus = *Nucleus;
 }

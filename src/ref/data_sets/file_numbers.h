@@ -1,7 +1,7 @@
 #pragma once
 // What the readers of every format share: a key of a parameter file, its number read
-// as the window reads a field, a nucleus in its usual spellings, and the numbers of
-// the referencing column written for the spectrometer software.
+// as the window reads a field, a nucleus in its usual spellings (ref/nucleus.h), and
+// the numbers of the referencing column written for the spectrometer software.
 
 #include <initializer_list>
 #include <optional>
@@ -15,6 +15,11 @@
 namespace lorvanta::ref {
 
 [[noreturn]] void FailDataSet(const std::string& Message);
+
+// The lowest frequency a spectrometer can have, MHz: 1 Hz. Even Earth-field NMR works
+// at kHz; a "frequency" below is a number of another kind, such as the subnormal
+// 4.9e-324, which lies above 0.
+inline constexpr double kLowestFrequency = 1e-6;
 
 // A key as the files compare it, and as messages name it.
 struct Key {
@@ -32,15 +37,10 @@ const Parameter& RequiredParameter(const ParameterFile& File, const Key& Name);
 
 // Text read as the window reads a field, with "." as the separator; raises
 // "WHERE: 'x' is not a number", "... is beyond the range of a double" and, for a
-// frequency, "... is not a frequency above 0 MHz".
+// frequency, "... is not a frequency of 1 Hz or more" (kLowestFrequency).
 FileNumber NumberOf(std::string Text, std::string Where, bool IsFrequency);
 FileNumber RequiredNumber(const ParameterFile& File, const Key& Name, bool IsFrequency);
 std::optional<FileNumber> OptionalNumber(const ParameterFile& File, const Key& Name, bool IsFrequency);
-
-// A nucleus as "13C", mass number first: "1H", "^13C" (JCAMP-DX) and "C13" (Varian,
-// NMRPipe) alike, an element symbol of one or two letters and a mass number of one to
-// three digits; nullopt for any other text.
-std::optional<std::string> NucleusName(std::string_view Text);
 
 // The nucleus of Name into Into; raises "h1/acqus: line 3: ##$NUC1: 'off' is not a nucleus".
 void ReadNucleus(Dimension& Into, const ParameterFile& File, const Key& Name);

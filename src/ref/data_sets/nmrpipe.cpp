@@ -10,6 +10,7 @@
 
 #include "platform/core/fp_environment.h"
 #include "ref/data_sets/file_numbers.h"
+#include "ref/nucleus.h"
 #include "ref/referencing.h"
 
 namespace lorvanta::ref {
@@ -186,7 +187,7 @@ std::optional<std::string> LabelNucleus(std::string_view Text) {
                    [](char A, char B) { return (A >= 'a' && A <= 'z' ? A - 'a' + 'A' : A) == B; }))
       return std::string(Known.Nucleus);
   }
-  return NucleusName(Text);
+  return CanonicalNucleus(Text);
 }
 
 Dimension ReadDimension(const Header& Read, const Indices& Of, const std::string& Axis, const GivenNuclei& Given) {

@@ -144,7 +144,11 @@ std::string ReadFileHead(const std::string& Path, std::size_t Count) { return Fi
 FileAccess DiskFiles() {
   return {ReadParameterFile, [](const std::string& Path) {
             std::error_code Error;
-            return std::filesystem::exists(Path, Error);
+            const bool Exists = std::filesystem::exists(Path, Error);
+            // A loop of links is neither there nor missing; saying which file it is beats
+            // "a folder without acqus".
+            if (Error == std::errc::too_many_symbolic_link_levels) Fail(Path + ": is a loop of symbolic links");
+            return Exists;
           }};
 }
 

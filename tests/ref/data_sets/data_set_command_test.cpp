@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -836,6 +837,45 @@ INSTANTIATE_TEST_SUITE_P(Ref, WaterReference,
                                            Water{"dss_scale_named", {"--scale", "dss"}, "298.1", "4.7536"}),
                          [](const ::testing::TestParamInfo<Water>& Info) { return std::string(Info.param.Name); });
 
+// The formula named: gottlieb, 5.060 - 0.0122 t + 2.11e-5 t^2 with t in degrees Celsius;
+// 25 C: 4.7681875 -> 4.7682 (worked in water_test.cpp), and from TE = 298.1 K,
+// t = 24.95: 5.060 - 0.30439 + 2.11e-5 * 622.5025 = 4.75561 + 0.0131348 = 4.7687448 -> 4.7687.
+// e = 600.13282081 * 10^6 / (10^6 + C).
+TEST(DataSets, WaterFormulaNamed) {
+  const Folder Data;
+  WriteAll(Data, {Bruker("h1", "1H", "600.13", "600.13282081", "600.13", "##$TE= 298.1\n")});
+  const std::string Source = " (HDO in D2O, Gottlieb et al., J. Org. Chem. 62, 7512 (1997))";
+  for (const auto& [Temperature, Line, Shift] :
+       {std::tuple<std::vector<std::string>, std::string, std::string>{
+            {"25C"}, "water at 25 \u00b0C: 5.060 - 0.0122*t + 2.11e-5*t^2 = 4.7682 ppm on the DSS scale", "4.7682"},
+        {{}, "water at 24.95 \u00b0C: 5.060 - 0.0122*t + 2.11e-5*t^2 = 4.7687 ppm on the DSS scale", "4.7687"}}) {
+    std::vector<std::string> Arguments{"set", "h1", "--water-at"};
+    Arguments.insert(Arguments.end(), Temperature.begin(), Temperature.end());
+    Arguments.insert(Arguments.end(), {"--water-formula", "gottlieb"});
+    const Outcome Got = RunIn(Data.Path(), Arguments);
+    EXPECT_EQ(Got.ExitStatus, kExitSuccess) << Got.Errors;
+    const std::vector<std::string> Lines = Split(Got.Output, '\n');
+    ASSERT_EQ(Lines.size(), 2u) << Got.Output;
+    EXPECT_EQ(Lines[0], Line + Source);
+    ExpectFrequency(Split(Lines[1], '\t')[5], Decimal("600.13282081") * TenTo(6) / (TenTo(6) + Decimal(Shift)));
+  }
+}
+
+// The list of formulas, wherever it is asked for among set's arguments.
+TEST(DataSets, WaterFormulaList) {
+  const std::string List =
+      "wishart\t7.83 - T/96.9, T in K\t4.7531\tWishart et al., J. Biomol. NMR 6, 135 (1995)\n"
+      "gottlieb\t5.060 - 0.0122*t + 2.11e-5*t^2, t in degrees Celsius\t4.7682\t"
+      "HDO in D2O, Gottlieb et al., J. Org. Chem. 62, 7512 (1997)\n";
+  for (const std::vector<std::string>& Arguments :
+       {std::vector<std::string>{"set", "--water-formula", "list"},
+        std::vector<std::string>{"set", "bruker_h1", "--water-at", "--water-formula", "list", "bruker_c13"}}) {
+    const Outcome Got = RunIn(kSamples, Arguments);
+    EXPECT_EQ(Got.Output, List);
+    EXPECT_EQ(Got.ExitStatus, kExitSuccess);
+  }
+}
+
 // Varian's temp and JEOL's temp_get are in degrees Celsius: 25 -> 298.15 K,
 // 27.6 -> 300.75 K, 7.83 - 300.75/96.9 = 4.726285 -> 4.7263.
 struct CelsiusCase {
@@ -954,15 +994,19 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"beyond_double", Bruker("b", "1H", "1e999", "400.13", "400.13"), {"show", "b"}, "", "b",
                 "b/acqus: line 3: ##$BF1: '1e999' is beyond the range of a double"},
         Failure{"zero_frequency", Bruker("b", "1H", "400.13", "400.13", "0"), {"show", "b"}, "", "b",
-                "b/pdata/1/procs: line 2: ##$SF: '0' is not a frequency above 0 MHz"},
+                "b/pdata/1/procs: line 2: ##$SF: '0' is not a frequency of 1 Hz or more"},
         Failure{"negative_frequency", Varian("v", "H1", {"-400", "8000", "0", "0", "400"}), {"show", "v"}, "", "v",
-                "v/procpar: line 5: sfrq: '-400' is not a frequency above 0 MHz"},
+                "v/procpar: line 5: sfrq: '-400' is not a frequency of 1 Hz or more"},
+        Failure{"subnormal_frequency", Bruker("b", "1H", "400.13", "4.9e-324", "400.13"), {"show", "b"}, "", "b",
+                "b/acqus: line 5: ##$SFO1: '4.9e-324' is not a frequency of 1 Hz or more"},
+        Failure{"below_one_hertz", Bruker("b", "1H", "400.13", "400.13", "0.0000009"), {"show", "b"}, "", "b",
+                "b/pdata/1/procs: line 2: ##$SF: '0.0000009' is not a frequency of 1 Hz or more"},
         Failure{"not_a_nucleus", Bruker("b", "off", "400.13", "400.13", "400.13"), {"show", "b"}, "", "b",
                 "b/acqus: line 4: ##$NUC1: 'off' is not a nucleus"},
         Failure{"varian_not_a_nucleus", Varian("v", "H", {"400", "8000", "0", "0", "400"}), {"show", "v"}, "", "v",
                 "v/procpar: line 2: tn: 'H' is not a nucleus"},
-        Failure{"nucleus_not_in_table", Plus(kH1, Bruker("li", "7Li", "155.5", "155.5", "155.5")),
-                {"set", "h", "li"}, kH1Line, "li", "li/acqus: line 4: ##$NUC1: 7Li has no ratio on the tms scale"},
+        Failure{"nucleus_not_in_table", Plus(kH1, Bruker("au", "197Au", "6.9", "6.9", "6.9")),
+                {"set", "h", "au"}, kH1Line, "au", "au/acqus: line 4: ##$NUC1: 197Au has no ratio on the tms scale"},
         Failure{"nucleus_not_on_scale", Plus(kH1, Bruker("si", "29Si", "79.5", "79.5", "79.5")),
                 {"set", "h", "--scale", "dss", "si"}, kH1Line, "si",
                 "si/acqus: line 4: ##$NUC1: 29Si has no ratio on the dss scale"},
@@ -1065,11 +1109,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "d: is a folder without acqus, procs or procpar"},
         Failure{"no_file", {}, {"show", "none.jdx"}, "", "none.jdx", "none.jdx: cannot open: No such file or directory"},
         Failure{"not_regular", {}, {"show", "/dev/null"}, "", "/dev/null", "/dev/null: is not a regular file"},
-        Failure{"shift_overflows", Bruker("b", "1H", "400", "1e300", "1e-300"), {"show", "b"}, "", "b",
+        Failure{"shift_overflows", Bruker("b", "1H", "400", "1e300", "0.000001"), {"show", "b"}, "", "b",
                 "b: overflow: the shift is beyond the range of a double"},
         Failure{"new_shift_overflows", Plus(kH1, Varian("v", "C13", {"1e305", "8000", "0", "0", "100"})),
                 {"set", "h", "v"}, kH1Line, "v", "v: overflow: the shift is beyond the range of a double"},
-        Failure{"rfl_overflows", Plus(kH1, Varian("v", "C13", {"100.6", "1.5e308", "0", "1.5e308", "100"})),
+        Failure{"rfl_overflows", Plus(kH1, Varian("v", "C13", {"100.6", "1.5e308", "0", "1.5e308", "100.6127"})),
                 {"set", "h", "v"}, kH1Line, "v", "v: overflow: rfl is beyond the range of a double"},
         Failure{"water_needs_1h", Bruker("c", "13C", "100.6", "100.6", "100.6"), {"set", "c", "--water-at", "25C"}, "",
                 "c", "c/acqus: line 4: ##$NUC1: --water-at needs a 1H data set, not 13C"},
@@ -1079,6 +1123,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "h.jdx: ##$TE is missing; give the temperature as --water-at T"},
         Failure{"reference_numbers", kH1, {"set", "h", "400.13", "0", "-1000000"}, "", "h",
                 "division by zero: the reference shift is -1000000 ppm"},
+        Failure{"water_te_in_celsius", Bruker("h", "1H", "400.13", "400.13", "400.13", "##$TE= 25\n"),
+                {"set", "h", "--water-at"}, "", "h", "h/acqus: line 6: ##$TE: 25 K is no temperature of liquid water"},
+        Failure{"water_temp_below_zero", Varian("v", "H1", {"400", "8000", "0", "0", "400"}, Real("temp", "-300")),
+                {"set", "v", "--water-at", "--water-formula", "gottlieb"}, "", "v",
+                "v/procpar: line 20: temp: -300 °C is no temperature of liquid water"},
         Failure{"bruker_2d_missing_key", Bruker2d("##TITLE= Parameter file\n##$NUC1= <13C>\n##$SFO1= 100.6\n##$TD= 128\n"),
                 {"show", "h2d"}, "", "h2d", "h2d/acqu2s: ##$BF1 is missing"},
         Failure{"bruker_2d_missing_td", Bruker2d(Acqus("13C", "100.6", "100.6")), {"show", "h2d"}, "", "h2d",
@@ -1086,10 +1135,10 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"bruker_2d_missing_proc2s", Bruker2d(Acqus("13C", "100.6", "100.6", "##$TD= 128\n"), ""),
                 {"show", "h2d"}, "", "h2d", "h2d/pdata/1/proc2s: cannot open: No such file or directory"},
         Failure{"bruker_2d_not_a_frequency", Bruker2d(Acqus("13C", "100.6", "100.6", "##$TD= 128\n"), Procs("-1")),
-                {"show", "h2d"}, "", "h2d", "h2d/pdata/1/proc2s: line 2: ##$SF: '-1' is not a frequency above 0 MHz"},
+                {"show", "h2d"}, "", "h2d", "h2d/pdata/1/proc2s: line 2: ##$SF: '-1' is not a frequency of 1 Hz or more"},
         Failure{"bruker_parmode", Bruker2d(Acqus("13C", "100.6", "100.6", "##$TD= 128\n"), Procs("100.6"), "3"),
                 {"show", "h2d"}, "", "h2d", "h2d/acqus: line 6: ##$PARMODE: '3' is not 0, 1 or 2 (1D, 2D, 3D)"},
-        Failure{"bruker_2d_shift_overflows", Bruker2d(Acqus("13C", "1e-300", "1e300", "##$TD= 128\n"), Procs("1e-300")),
+        Failure{"bruker_2d_shift_overflows", Bruker2d(Acqus("13C", "0.000001", "1e300", "##$TD= 128\n"), Procs("0.000001")),
                 {"show", "h2d"}, "", "h2d", "h2d: dimension F1: overflow: the shift is beyond the range of a double"},
         Failure{"varian_2d_missing_key", Varian2d(Real("reffrq1", "100.6") + Real("sw1", "2000") + Real("rfp1", "0") +
                                                   String("refsource1", "dfrq")),
@@ -1109,7 +1158,7 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"nmrpipe_dimension_beyond", PipeFile(Hsqc().Set(25, 3)), {"show", "x.ft2"}, "", "x.ft2",
                 "x.ft2: FDDIMORDER2: F3 is no dimension of its own in a spectrum of 2"},
         Failure{"nmrpipe_obs", PipeFile(Hsqc().Set(218, 0)), {"show", "x.ft2"}, "", "x.ft2",
-                "x.ft2: dimension Y: FDF1OBS: '0' is not a frequency above 0 MHz"},
+                "x.ft2: dimension Y: FDF1OBS: '0' is not a frequency of 1 Hz or more"},
         Failure{"nmrpipe_car", PipeFile(Hsqc().Set(66, 2e6f)), {"show", "x.ft2"}, "", "x.ft2",
                 "x.ft2: dimension X: FDF2CAR: '2000000' puts 0 ppm at -800.1338 MHz, not above 0"},
         Failure{"nmrpipe_nan", PipeFile(Hsqc().Set(100, std::numeric_limits<float>::quiet_NaN())),
@@ -1135,6 +1184,19 @@ TEST(DataSets, RefusesFilesOverSixteenMegabytes) {
   EXPECT_EQ(Got.ExitStatus, kExitFailure);
 }
 
+// A loop of symbolic links is named as such, the path itself or a file of a folder.
+TEST(DataSets, LoopOfSymbolicLinksSaysSo) {
+  const Folder Data;
+  Data.Write("d/readme", "x");
+  for (const auto& [Link, Target] : {std::pair<std::string, std::string>{"a", "b"}, {"b", "a"}, {"d/acqus", "loop"},
+                                     {"d/loop", "acqus"}})
+    ASSERT_EQ(symlink(Target.c_str(), (Data.Path() + "/" + Link).c_str()), 0) << Link;
+  const Outcome Got = RunIn(Data.Path(), {"show", "a", "d"});
+  EXPECT_EQ(Got.Output, "a" + kErrorColumns + "a: is a loop of symbolic links\n" + "d" + kErrorColumns +
+                            "d/acqus: is a loop of symbolic links\n");
+  EXPECT_EQ(Got.ExitStatus, kExitFailure);
+}
+
 // A FIFO is refused at once rather than waited on for a writer.
 TEST(DataSets, RefusesFifoWithoutWaiting) {
   const Folder Data;
@@ -1144,6 +1206,73 @@ TEST(DataSets, RefusesFifoWithoutWaiting) {
   EXPECT_EQ(Got.ExitStatus, kExitFailure);
 }
 
+// Data sets from another spectrometer than the reference's are refused: our samples at
+// 600 MHz (bruker_h1, bruker_c13, bruker_n15) and at 800 MHz (bruker_hsqc_n15,
+// nmrpipe_hsqc_le.ft2). A target with 1H is judged by its 1H 0 ppm, one without by
+// each dimension's; on one spectrometer the same data sets give their values.
+TEST(DataSets, RefusesDataSetsOfAnotherSpectrometer) {
+  const std::string Apart = " MHz: the data sets seem to come from different spectrometers";
+  const Outcome From600 = RunIn(kSamples, {"set", "bruker_h1", "bruker_hsqc_n15", "nmrpipe_hsqc_le.ft2", "bruker_c13"});
+  const std::string Hsqc = "bruker_hsqc_n15: dimension F2: the reference puts 0 ppm of 1H at 600.129994100 MHz, "
+                           "the data set at 800.130012300" + Apart;
+  const std::string Pipe = "nmrpipe_hsqc_le.ft2: dimension X: the reference puts 0 ppm of 1H at 600.129994100 MHz, "
+                           "the data set at 800.130039371" + Apart;
+  const std::vector<std::string> Lines = Split(From600.Output, '\n');
+  ASSERT_EQ(Lines.size(), 4u) << From600.Output;
+  EXPECT_EQ(Lines[0], Split(kBrukerH1, '\n')[0]);
+  EXPECT_EQ(Lines[1], "bruker_hsqc_n15" + kErrorColumns + Hsqc);
+  EXPECT_EQ(Lines[2], "nmrpipe_hsqc_le.ft2" + kErrorColumns + Pipe);
+  EXPECT_TRUE(Lines[3].starts_with("bruker_c13\tBruker\tF1\t13C\t")) << Lines[3];
+  EXPECT_EQ(From600.Errors, "lorvanta-ref: " + Hsqc + "\nlorvanta-ref: " + Pipe + "\n");
+  EXPECT_EQ(From600.ExitStatus, kExitFailure);
+
+  const Outcome From800 = RunIn(kSamples, {"set", "bruker_hsqc_n15", "nmrpipe_hsqc_le.ft2", "bruker_n15"});
+  const std::vector<std::string> Lines800 = Split(From800.Output, '\n');
+  ASSERT_EQ(Lines800.size(), 5u) << From800.Output;
+  EXPECT_EQ(Split(Lines800[2], '\t')[5], "800.130012300");  // the reference's 1H 0 ppm
+  EXPECT_EQ(Split(Lines800[3], '\t')[3], "15N");
+  EXPECT_EQ(Lines800[4], "bruker_n15" + kErrorColumns +
+                             "bruker_n15: the reference puts 0 ppm of 15N at 81.1073150439 MHz, the data set at "
+                             "60.8106000000" + Apart);
+  EXPECT_EQ(From800.ExitStatus, kExitFailure);
+
+  const Outcome One = RunIn(kSamples, {"set", "bruker_hsqc_n15", "nmrpipe_hsqc_le.ft2"});
+  EXPECT_EQ(One.Errors, "");
+  EXPECT_EQ(One.ExitStatus, kExitSuccess);
+  EXPECT_EQ(Split(One.Output, '\n').size(), 4u);
+}
+
+// The bounds of one spectrometer: 50 ppm of the 1H 0 ppm; for a target without 1H,
+// 50 ppm plus its nucleus's spread between the scales, 15N: 50 + 380.47 = 430.47 ppm.
+// The reference puts 0 ppm of 1H at 400.13 MHz, of 15N (nitromethane) at
+// 400.13 * 0.10136767 = 40.5602457971 MHz.
+struct Bound {
+  const char* Name;
+  Files Target;
+  bool Refused;
+};
+
+void PrintTo(const Bound& C, std::ostream* Out) { *Out << C.Name; }
+
+class OneSpectrometer : public ::testing::TestWithParam<Bound> {};
+
+TEST_P(OneSpectrometer, HoldsWithinItsBound) {
+  const Folder Data;
+  WriteAll(Data, {Bruker("h", "1H", "400.13", "400.13", "400.13"), GetParam().Target});
+  const Outcome Got = RunIn(Data.Path(), {"set", "h", "t"});
+  EXPECT_EQ(Got.ExitStatus, GetParam().Refused ? kExitFailure : kExitSuccess) << Got.Output;
+  EXPECT_EQ(Got.Output.find("seem to come from different spectrometers") != std::string::npos, GetParam().Refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ref, OneSpectrometer,
+    ::testing::Values(Bound{"hydrogen_49_ppm", Bruker("t", "1H", "400.13", "400.13", "400.14960637"), false},
+                      Bound{"hydrogen_51_ppm", Bruker("t", "1H", "400.13", "400.13", "400.15040663"), true},
+                      Bound{"hydrogen_51_ppm_below", Bruker("t", "1H", "400.13", "400.13", "400.1095936"), true},
+                      Bound{"nitrogen_429_ppm", Bruker("t", "15N", "40.5428", "40.5428", "40.5428454517"), false},
+                      Bound{"nitrogen_432_ppm", Bruker("t", "15N", "40.5427", "40.5427", "40.542744051"), true}),
+    [](const ::testing::TestParamInfo<Bound>& Info) { return std::string(Info.param.Name); });
+
 // One data set that fails does not stop the others; a reference that fails stops set.
 TEST(DataSets, OthersGoOn) {
   const Outcome Shown = RunIn(kSamples, {"show", "bruker_h1", "none", "jcamp_c13.jdx"});
@@ -1152,9 +1281,9 @@ TEST(DataSets, OthersGoOn) {
   EXPECT_EQ(Shown.Errors, "lorvanta-ref: none: cannot open: No such file or directory\n");
   EXPECT_EQ(Shown.ExitStatus, kExitFailure);
 
-  const Outcome Set = RunIn(kSamples, {"set", "bruker_h1", "none", "bruker_h1"});
-  EXPECT_EQ(Set.Output, kBrukerH1 + "none" + kErrorColumns + "none: cannot open: No such file or directory\n" +
-                        kBrukerH1);
+  // The reference's lines stand once, though its folder is among the PATHs too.
+  const Outcome Set = RunIn(kSamples, {"set", "bruker_h1", "none", "bruker_h1", "bruker_h1/", "./bruker_h1"});
+  EXPECT_EQ(Set.Output, kBrukerH1 + "none" + kErrorColumns + "none: cannot open: No such file or directory\n");
   EXPECT_EQ(Set.ExitStatus, kExitFailure);
 
   const Outcome NoReference = RunIn(kSamples, {"set", "none", "bruker_h1"});
@@ -1190,6 +1319,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"set_option_first", {"set", "--water-at", "bruker_h1"}, "set: needs a REFERENCE-PATH first"},
         UsageCase{"set_two_numbers", {"set", "bruker_h1", "600.13", "0"},
                   "set: needs the three numbers A B C after the reference path"},
+        UsageCase{"set_carrier_subnormal", {"set", "bruker_h1", "5e-324", "0", "0", "bruker_c13"},
+                  "set: A '5e-324' is not a frequency of 1 Hz or more"},
+        UsageCase{"set_carrier_negative", {"set", "bruker_h1", "-600.13", "0", "0", "bruker_c13"},
+                  "set: A '-600.13' is not a frequency of 1 Hz or more"},
         UsageCase{"set_two_references", {"set", "bruker_h1", "600.13", "0", "0", "--water-at", "25C"},
                   "set: A B C and --water-at name two references; give one"},
         UsageCase{"set_water_tms", {"set", "bruker_h1", "--water-at", "--scale", "tms"},
@@ -1201,6 +1334,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"write_nothing", {"set", "bruker_h1", "--write"}, "set: --write needs the PATHs to write"},
         UsageCase{"set_option_after", {"set", "bruker_h1", "bruker_c13", "--scale", "dss"},
                   "set: the option '--scale' stands among the paths; options come first"},
+        UsageCase{"water_in_kelvin_too_cold", {"set", "bruker_h1", "--water-at", "25", "bruker_c13"},
+                  "--water-at 25: 25 K is no temperature of liquid water; for 25 \u00b0C write 25C"},
+        UsageCase{"water_below_absolute_zero", {"set", "bruker_h1", "--water-at", "-300C", "bruker_c13"},
+                  "--water-at -300C: -300 \u00b0C is no temperature of liquid water"},
+        UsageCase{"water_formula_unknown", {"set", "bruker_h1", "--water-at", "--water-formula", "nmrpipe"},
+                  "set: unknown water formula 'nmrpipe'; the formulas are wishart and gottlieb"},
+        UsageCase{"water_formula_alone", {"set", "bruker_h1", "--water-formula"},
+                  "set: --water-formula needs a formula's name, or list"},
+        UsageCase{"water_formula_without_water", {"set", "bruker_h1", "--water-formula", "gottlieb", "bruker_c13"},
+                  "set: --water-formula chooses the formula of --water-at; give both"},
         UsageCase{"nucleus_alone", {"show", "--nucleus"}, "show: --nucleus needs DIM=NUCLEUS, such as Y=15N"},
         UsageCase{"nucleus_without_equals", {"show", "--nucleus", "Y15N", "x"},
                   "show: --nucleus 'Y15N' is not DIM=NUCLEUS, such as Y=15N"},
@@ -1306,7 +1449,7 @@ INSTANTIATE_TEST_SUITE_P(
 // set writes nothing: the files are as they were, byte for byte.
 TEST(DataSets, SetWritesNoFile) {
   const Folder Data;
-  WriteAll(Data, {kH1, Bruker("c", "13C", "100.6", "100.6", "100.6")});
+  WriteAll(Data, {kH1, Bruker("c", "13C", "100.6127", "100.6", "100.6127")});
   const auto Snapshot = [&] {
     std::map<std::string, std::string> Contents;
     for (const auto& Entry : std::filesystem::recursive_directory_iterator(Data.Path())) {

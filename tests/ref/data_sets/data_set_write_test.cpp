@@ -304,9 +304,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 "nmrpipe_hnco002.ft3: cannot be written: Permission denied; nothing was written"},
         Refusal{"jcamp_target",
-                [](const std::string& In) { fs::copy(kSamples + "/jcamp_h1.dx", In + "/jcamp_h1.dx"); },
-                {"jcamp_h1.dx"},
-                "jcamp_h1.dx: JCAMP-DX (TopSpin) data sets are never written: --write changes the files of Bruker, "
+                [](const std::string& In) { fs::copy(kSamples + "/jcamp_c13.jdx", In + "/jcamp_c13.jdx"); },
+                {"jcamp_c13.jdx"},
+                "jcamp_c13.jdx: JCAMP-DX (TopSpin) data sets are never written: --write changes the files of Bruker, "
                 "Varian and NMRPipe data sets"},
         Refusal{"jeol_target",
                 [](const std::string& In) { fs::copy(kSamples + "/jeol/pm032220_1h_fid.jdf", In + "/h1.jdf"); },
@@ -324,8 +324,8 @@ INSTANTIATE_TEST_SUITE_P(
                   fs::copy(kSamples + "/varian_hsqc.fid", In + "/varian_hsqc.fid", fs::copy_options::recursive);
                 },
                 {"varian_hsqc.fid"},
-                "varian_hsqc.fid: dimension direct: the new 0 ppm, 600.129994100 MHz, lies more than 1 % from the "
-                "stored one, 499.840273200 MHz: the data set is from a spectrometer of another field than the reference"},
+                "varian_hsqc.fid: dimension direct: the reference puts 0 ppm of 1H at 600.129994100 MHz, the data set "
+                "at 499.840273200 MHz: the data sets seem to come from different spectrometers"},
         Refusal{"one_plane_of_a_series", Nothing, {"nmrpipe_hnco002.ft3"},
                 "nmrpipe_hnco002.ft3: is one plane of 3 (FDFILECOUNT): give the series by its pattern, such as "
                 "hnco%03d.ft3, to write every plane"},
