@@ -43,7 +43,7 @@ lorvanta-ref xi --scale dss 13C |
 lorvanta-ref show --|--header --help --nucleus
 lorvanta-ref set --|--header --help --nucleus --scale --water-at --water-formula --write
 lorvanta-ref set bruker_h1 --water-at --water-formula |gottlieb list wishart
-lorvanta-ref show bruker_c|bruker_c13
+lorvanta-ref show bruker_c|bruker_c13 bruker_c13_pdata2 bruker_c13_unprocessed
 lorvanta-ref set bruker_h1 --scale dss varian_c|varian_c13.fid
 CASES
 echo PASS

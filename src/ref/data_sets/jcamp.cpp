@@ -6,6 +6,7 @@
 #include "platform/core/fp_environment.h"
 #include "ref/data_sets/bruker.h"
 #include "ref/data_sets/file_numbers.h"
+#include "ref/nucleus.h"
 #include "ref/referencing.h"
 
 namespace lorvanta::ref {
@@ -262,7 +263,7 @@ DataSet JcampDataSet(std::string Path, std::string_view Text) {
   if (Observed) {
     for (std::size_t Item = 0; Item < Count; ++Item) {
       const Value Nucleus = ValueOf(File, kNucleus, Item);
-      const std::optional<std::string> Name = NucleusName(Nucleus.Text);
+      const std::optional<std::string> Name = CanonicalNucleus(Nucleus.Text);
       if (!Name) FailDataSet(Nucleus.Where + ": " + Quoted(Nucleus.Text) + " is not a nucleus");
       if (Item == *Observed) {
         Read.Nucleus = *Name;

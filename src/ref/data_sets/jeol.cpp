@@ -5,6 +5,7 @@
 
 #include "platform/core/fp_environment.h"
 #include "ref/data_sets/file_numbers.h"
+#include "ref/nucleus.h"
 #include "ref/data_sets/jeol_file.h"
 #include "ref/referencing.h"
 
@@ -102,7 +103,7 @@ Dimension ReadDimension(const JeolFile& File, std::size_t Index) {
   if (Domain.Type != static_cast<std::int32_t>(JeolValueType::String))
     FailDataSet(Read.NucleusWhere + ": value type " + std::to_string(Domain.Type) + " is not a string (0)");
   std::optional<std::string> Nucleus = JeolDomainNucleus(Domain.Text);
-  if (!Nucleus) Nucleus = NucleusName(Domain.Text);
+  if (!Nucleus) Nucleus = CanonicalNucleus(Domain.Text);
   if (!Nucleus) FailDataSet(Read.NucleusWhere + ": " + Quoted(Domain.Text) + " is not a nucleus");
   Read.Nucleus = *Nucleus;
 

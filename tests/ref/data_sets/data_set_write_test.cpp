@@ -271,6 +271,22 @@ TEST_F(WriteSeries, WritingAgainChangesNothingAndTheOldReferenceUndoes) {
   EXPECT_TRUE(Now() == Referenced);
 }
 
+// A JEOL target on the reference's own spectrometer: the refusal is the format's, not
+// the field's (the series above is of another spectrometer than the JEOL samples).
+TEST_F(WriteSeries, JeolTargetIsRefusedBeforeAnyWrite) {
+  fs::copy(kSamples + "/jeol/pm032220_1h_fid.jdf", PathOf("h1.jdf"));
+  fs::copy(kSamples + "/jeol/pm032220_hsqc_fid.jdf", PathOf("hsqc.jdf"));
+  const std::map<std::string, std::string> Before = Now();
+  const Outcome Got = Run({"set", "h1.jdf", "--scale", "dss", "--write", "hsqc.jdf"});
+  EXPECT_EQ(Got.ExitStatus, 1);
+  EXPECT_NE(Got.Errors.find("lorvanta-ref: hsqc.jdf: JEOL data sets are never written: --write changes the files of "
+                            "Bruker, Varian and NMRPipe data sets\n"),
+            std::string::npos)
+      << Got.Errors;
+  EXPECT_NE(Got.Errors.find("nothing was written"), std::string::npos) << Got.Errors;
+  EXPECT_TRUE(Now() == Before);
+}
+
 struct Refusal {
   const char* Name;
   std::function<void(const std::string& Folder)> Prepare;
@@ -308,11 +324,6 @@ INSTANTIATE_TEST_SUITE_P(
                 {"jcamp_c13.jdx"},
                 "jcamp_c13.jdx: JCAMP-DX (TopSpin) data sets are never written: --write changes the files of Bruker, "
                 "Varian and NMRPipe data sets"},
-        Refusal{"jeol_target",
-                [](const std::string& In) { fs::copy(kSamples + "/jeol/pm032220_1h_fid.jdf", In + "/h1.jdf"); },
-                {"h1.jdf"},
-                "h1.jdf: JEOL data sets are never written: --write changes the files of Bruker, Varian and NMRPipe "
-                "data sets"},
         Refusal{"bruker_not_processed",
                 [](const std::string& In) {
                   fs::copy(kSamples + "/bruker_c13_unprocessed", In + "/c13", fs::copy_options::recursive);
