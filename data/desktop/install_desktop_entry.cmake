@@ -4,7 +4,7 @@
 # absolute path. A menu starts the program at once after a per-user install, whose
 # ~/.local/bin joins PATH only at the next login.
 #
-# The desktop entry specification quotes an argument in double quotes, escapes ", `, $
+# A desktop entry quotes an argument of Exec in double quotes, escapes ", `, $
 # and \ in it with a backslash and writes % as %%; a string value then doubles every
 # backslash.
 set(Program "${CMAKE_INSTALL_PREFIX}/${PROGRAM}")
